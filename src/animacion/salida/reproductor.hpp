@@ -1,0 +1,40 @@
+// Terminal output: a horizontal gradient over one drawing, and playback of
+// a list of frames in place (cursor hidden, each frame drawn over the
+// previous one, the terminal always restored at the end).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/comun/rgb.hpp"
+
+namespace tipomorfo {
+
+// Recolours the frame with the gradient; with no colours, the frame as is.
+std::string pintar_degradado(std::string_view fotograma, const std::vector<Rgb>& colores);
+
+struct FinReproduccion {
+  enum class Motivo {
+    Completa,           // every pass was played
+    Interrumpida,       // the signal check asked to stop (its exception is pending)
+    ErrorEscritura,     // a write or flush failed; codigo_os holds errno
+    IntervaloInvalido,  // "intervalo debe ser >= 0"; nothing was written
+  };
+  Motivo motivo = Motivo::Completa;
+  int codigo_os = 0;
+};
+
+// Plays the frames on the file descriptor `fd` (the process's standard
+// output), writing to it directly. `veces` absent = endless. After every
+// frame's pause `hay_que_parar` is called; when it returns true playback
+// stops (the terminal is restored first).
+FinReproduccion reproducir_fotogramas(const std::vector<std::string>& fotogramas, double intervalo,
+                                      std::optional<std::uint64_t> veces,
+                                      const std::vector<Rgb>& colores, int fd,
+                                      const std::function<bool()>& hay_que_parar);
+
+}  // namespace tipomorfo

@@ -1,0 +1,46 @@
+// Unicode helpers shared by the core and the output side: the White_Space
+// property, trimming, and splitting UTF-8 text into extended grapheme
+// clusters (UAX #29). Invalid UTF-8 never aborts: each byte that does not
+// start a valid sequence is taken as a cluster of its own.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tipomorfo {
+
+// Unicode White_Space: U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680,
+// U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
+bool es_espacio_unicode(char32_t c) noexcept;
+
+// The text without White_Space characters at both ends.
+std::string_view recortar_espacios(std::string_view texto) noexcept;
+
+// True when the text is empty or made only of White_Space characters.
+bool es_blanco(std::string_view texto) noexcept;
+
+// Calls f(std::string_view cluster) for every extended grapheme cluster of
+// the text, in order.
+template <class F>
+void por_cada_grafema(std::string_view texto, F&& f);
+
+// The clusters of the text, each copied as its own string.
+std::vector<std::string> separar_grafemas(std::string_view texto);
+
+// Number of clusters, without copying them.
+std::size_t contar_grafemas(std::string_view texto);
+
+// Length in bytes of the first cluster of a non-empty text.
+std::size_t largo_primer_grafema(std::string_view texto) noexcept;
+
+template <class F>
+void por_cada_grafema(std::string_view texto, F&& f) {
+  while (!texto.empty()) {
+    const std::size_t n = largo_primer_grafema(texto);
+    f(texto.substr(0, n));
+    texto.remove_prefix(n);
+  }
+}
+
+}  // namespace tipomorfo

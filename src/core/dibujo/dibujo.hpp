@@ -1,0 +1,26 @@
+// The drawing pipeline: mask, letters, column count, cell colours, grid,
+// filling. Also the automatic width search shared with the analysis and
+// the animation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/comun/opciones.hpp"
+#include "core/comun/resultado.hpp"
+#include "core/figura/silueta.hpp"
+#include "core/imagen/imagen.hpp"
+
+namespace tipomorfo {
+
+// The drawing: rows joined by "\n", no trailing blanks, colour sequences
+// when opciones.color is set.
+Resultado<std::string> dibujar_texto(ImagenDecodificada imagen, std::string_view texto,
+                                     const Opciones& opciones);
+
+// Smallest column count in 1..=ANCHO_MAXIMO whose capacity holds `letras`
+// (bisection); TextoVacio, SinSilueta or NoCabe otherwise.
+Resultado<std::uint64_t> ancho_automatico(const Silueta& silueta, std::uint64_t letras);
+
+}  // namespace tipomorfo

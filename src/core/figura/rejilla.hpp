@@ -1,0 +1,61 @@
+// The cell grid: character cells of height aspecto × width laid over the
+// whole picture at a column count; a cell is figure when at least half of
+// the pixels of its block are figure. The geometry is shared with the cell
+// colours, so both always agree on which pixels a cell covers.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/comun/resultado.hpp"
+#include "core/figura/silueta.hpp"
+
+namespace tipomorfo {
+
+// Largest grid (columns × rows) a request may build. Beyond it the drawing
+// would take gigabytes for a text nobody can read; the pipelines refuse it
+// with comprobar_columnas before allocating.
+inline constexpr std::uint64_t CELDAS_MAXIMAS = std::uint64_t{1} << 26;
+
+// Cell geometry at one column count, computed in single precision exactly
+// as specified: ancho_celda = W / c, alto_celda = aspecto × ancho_celda,
+// rows = round(H / alto_celda) (at least 1), blocks [x0, x1) × [y0, y1).
+struct GeometriaCeldas {
+  std::uint64_t columnas = 0;
+  std::uint64_t filas = 0;
+  float ancho_celda = 0;
+  float alto_celda = 0;
+  std::uint64_t ancho_px = 0;
+  std::uint64_t alto_px = 0;
+
+  std::uint64_t x0(std::uint64_t columna) const noexcept;
+  std::uint64_t x1(std::uint64_t columna) const noexcept;
+  std::uint64_t y0(std::uint64_t fila) const noexcept;
+  std::uint64_t y1(std::uint64_t fila) const noexcept;
+};
+
+GeometriaCeldas geometria_celdas(std::uint64_t ancho_px, std::uint64_t alto_px, float aspecto,
+                                 std::uint64_t columnas) noexcept;
+
+struct Rejilla {
+  std::uint64_t columnas = 0;
+  std::uint64_t num_filas = 0;
+  std::vector<std::uint8_t> celdas;  // num_filas × columnas, 1 = figure cell
+
+  std::span<const std::uint8_t> fila(std::uint64_t r) const noexcept {
+    return {celdas.data() + r * columnas, static_cast<std::size_t>(columnas)};
+  }
+  std::uint8_t en(std::uint64_t r, std::uint64_t c) const noexcept { return celdas[r * columnas + c]; }
+};
+
+// OpcionInvalida when the grid at this column count would pass CELDAS_MAXIMAS.
+Resultado<Vacio> comprobar_columnas(const Silueta& silueta, std::uint64_t columnas);
+
+// The grid at `columnas` (≥ 1) columns. O(cells) thanks to Silueta::sumas.
+Rejilla rejilla_en(const Silueta& silueta, std::uint64_t columnas);
+
+// Number of figure cells of rejilla_en(silueta, columnas), without keeping the grid.
+std::uint64_t capacidad(const Silueta& silueta, std::uint64_t columnas);
+
+}  // namespace tipomorfo

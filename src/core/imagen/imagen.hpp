@@ -1,0 +1,63 @@
+// Picture input: a picture named by path or given as encoded bytes, and
+// its decoding into one of ten sample layouts. The format is chosen by the
+// file name's extension for a path and by the leading signature for bytes.
+// Decoded samples are limited to LIMITE_MUESTRAS bytes, checked from the
+// header before any pixel is decoded; what is left of that allowance is
+// the most a format decoder may use for its own working data.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <variant>
+#include <vector>
+
+#include "core/comun/resultado.hpp"
+
+namespace tipomorfo {
+
+inline constexpr std::uint64_t LIMITE_MUESTRAS = 536'870'912;  // 512 MiB
+
+// Where the picture comes from.
+struct Imagen {
+  struct Bytes {
+    std::vector<std::uint8_t> datos;  // the whole encoded file
+  };
+  struct Ruta {
+    std::filesystem::path ruta;
+  };
+  std::variant<Bytes, Ruta> fuente;
+};
+
+enum class Disposicion : std::uint8_t {
+  Gris8,
+  GrisAlfa8,
+  Rgb8,
+  Rgba8,
+  Gris16,
+  GrisAlfa16,
+  Rgb16,
+  Rgba16,
+  RgbF32,
+  RgbaF32,
+};
+
+unsigned canales(Disposicion d) noexcept;
+unsigned bytes_por_muestra(Disposicion d) noexcept;  // 1, 2 or 4
+
+// A decoded picture: ancho × alto × canales samples, row-major from the top
+// row, channels interleaved. 16-bit samples are native-endian uint16_t and
+// float samples native float, stored in `muestras` as raw bytes.
+struct ImagenDecodificada {
+  std::uint32_t ancho = 0;
+  std::uint32_t alto = 0;
+  Disposicion disposicion = Disposicion::Rgba8;
+  std::vector<std::uint8_t> muestras;
+};
+
+// Decodes the picture (first frame of animated files). Every failure is
+// ErrorDibujo ImagenIlegible carrying the decoder's error; a decoded picture
+// always has ancho > 0 and alto > 0.
+Resultado<ImagenDecodificada> cargar_imagen(const Imagen& imagen);
+
+}  // namespace tipomorfo
