@@ -1,0 +1,205 @@
+#include "animacion/salida/reproductor.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+#include <limits>
+
+#include <unistd.h>
+
+#include "animacion/salida/colores.hpp"
+
+namespace tipomorfo {
+
+namespace {
+
+constexpr std::string_view OCULTAR_CURSOR = "\x1b[?25l";
+constexpr std::string_view RESTAURAR = "\x1b[0m\x1b[?25h\n";
+constexpr std::string_view BORRAR_RESTO = "\x1b[K";
+
+void anadir_color(std::string& s, Rgb k) {
+  s += "\x1b[38;2;";
+  s += std::to_string(k.r);
+  s += ';';
+  s += std::to_string(k.g);
+  s += ';';
+  s += std::to_string(k.b);
+  s += 'm';
+}
+
+// A pause as whole seconds and nanoseconds, rounded up so that it is never
+// shorter than asked. Seconds are kept unsigned because time_t cannot hold
+// every interval that passes the check; the sleep is then done in pieces.
+struct Pausa {
+  std::uint64_t segundos = 0;
+  long nanos = 0;
+};
+
+// Absent when the interval is negative (other than -0.0), infinite, NaN, or
+// beyond what a duration of unsigned 64-bit seconds can hold.
+std::optional<Pausa> pausa_de(double intervalo) {
+  if (!(intervalo >= 0.0) || !std::isfinite(intervalo)) return std::nullopt;
+  if (intervalo >= 18446744073709551616.0) return std::nullopt;  // 2^64 s
+  const double entera = std::floor(intervalo);
+  Pausa p;
+  p.segundos = static_cast<std::uint64_t>(entera);
+  const double nanos = std::ceil((intervalo - entera) * 1e9);  // intervalo - entera is exact
+  p.nanos = static_cast<long>(nanos);
+  if (p.nanos >= 1000000000L) {
+    if (p.segundos == std::numeric_limits<std::uint64_t>::max()) return std::nullopt;
+    ++p.segundos;
+    p.nanos = 0;
+  }
+  return p;
+}
+
+// Sleeps the whole pause; a signal does not shorten it (the player looks at
+// signals only after the pause).
+void dormir(Pausa p) {
+  constexpr std::uint64_t TROZO = static_cast<std::uint64_t>(std::numeric_limits<time_t>::max());
+  while (p.segundos > 0 || p.nanos > 0) {
+    timespec pedido{};
+    if (p.segundos > TROZO) {
+      pedido.tv_sec = static_cast<time_t>(TROZO);
+      p.segundos -= TROZO;
+    } else {
+      pedido.tv_sec = static_cast<time_t>(p.segundos);
+      pedido.tv_nsec = p.nanos;
+      p.segundos = 0;
+      p.nanos = 0;
+    }
+    timespec resto{};
+    while (nanosleep(&pedido, &resto) != 0 && errno == EINTR) pedido = resto;
+  }
+}
+
+// Writes every byte, resuming after partial writes and interruptions.
+// Returns 0 or the errno of the failure.
+int escribir_todo(int fd, std::string_view datos) {
+  while (!datos.empty()) {
+    const ssize_t n = ::write(fd, datos.data(), datos.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;  // no progress would loop forever
+    datos.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+std::size_t contar_lineas(std::string_view fotograma) {
+  std::size_t n = 1;
+  for (char c : fotograma) n += (c == '\n');
+  return n;
+}
+
+// Pads, recolours and marks the line ends of one frame, after `prefijo`.
+std::string preparar(std::string_view fotograma, std::size_t h, const std::vector<Rgb>& colores,
+                     std::string_view prefijo) {
+  std::string rellenado(fotograma);
+  rellenado.append(h - contar_lineas(fotograma), '\n');
+  const std::string pintado = pintar_degradado(rellenado, colores);
+  std::string s(prefijo);
+  s.reserve(prefijo.size() + pintado.size() + 3 * h);
+  for (char c : pintado) {
+    if (c == '\n') s += BORRAR_RESTO;
+    s += c;
+  }
+  s += BORRAR_RESTO;
+  return s;
+}
+
+}  // namespace
+
+std::string pintar_degradado(std::string_view fotograma, const std::vector<Rgb>& colores) {
+  if (colores.empty()) return std::string(fotograma);
+
+  std::vector<std::vector<LetraColoreada>> lineas;
+  while (true) {
+    const std::size_t nl = fotograma.find('\n');
+    lineas.push_back(letras_coloreadas(fotograma.substr(0, nl)));
+    if (nl == std::string_view::npos) break;
+    fotograma.remove_prefix(nl + 1);
+  }
+  std::size_t w = 0;
+  for (const auto& l : lineas) w = std::max(w, l.size());
+  const float d = static_cast<float>(w > 1 ? w - 1 : 1);
+
+  std::string s;
+  bool primera = true;
+  for (const auto& linea : lineas) {
+    if (!primera) s += '\n';
+    primera = false;
+    std::optional<Rgb> escrito;
+    for (std::size_t c = 0; c < linea.size(); ++c) {
+      const std::string& letra = linea[c].texto;
+      if (letra == " ") {
+        s += letra;
+        continue;
+      }
+      Rgb k = colores.front();
+      if (colores.size() > 1) {
+        const float t = std::min(static_cast<float>(c) / d, 1.0f);
+        k = color_en_degradado(colores, t);
+      }
+      if (!escrito || *escrito != k) {
+        anadir_color(s, k);
+        escrito = k;
+      }
+      s += letra;
+    }
+    if (escrito) s += "\x1b[0m";
+  }
+  return s;
+}
+
+FinReproduccion reproducir_fotogramas(const std::vector<std::string>& fotogramas, double intervalo,
+                                      std::optional<std::uint64_t> veces,
+                                      const std::vector<Rgb>& colores, int fd,
+                                      const std::function<bool()>& hay_que_parar) {
+  using Motivo = FinReproduccion::Motivo;
+  const auto pausa = pausa_de(intervalo);
+  if (!pausa) return {Motivo::IntervaloInvalido, 0};
+
+  std::size_t h = 0;
+  for (const auto& f : fotogramas) h = std::max(h, contar_lineas(f));
+  const std::string retorno = h >= 2 ? "\r\x1b[" + std::to_string(h - 1) + "A" : "\r";
+
+  // Every frame is kept with the return sequence in front, so that each
+  // frame reaches the terminal in a single write; the very first frame
+  // skips it.
+  std::vector<std::string> preparados;
+  preparados.reserve(fotogramas.size());
+  for (const auto& f : fotogramas) preparados.push_back(preparar(f, h, colores, retorno));
+
+  if (const int e = escribir_todo(fd, OCULTAR_CURSOR); e != 0) return {Motivo::ErrorEscritura, e};
+
+  FinReproduccion fin;
+  bool primero = true;
+  // With no frames there is nothing to show and nothing to wait for, so
+  // even endless playback ends at once.
+  for (std::uint64_t vuelta = 0; !preparados.empty() && (!veces || vuelta < *veces); ++vuelta) {
+    for (const auto& p : preparados) {
+      std::string_view datos = p;
+      if (primero) datos.remove_prefix(retorno.size());
+      primero = false;
+      if (const int e = escribir_todo(fd, datos); e != 0) {
+        fin = {Motivo::ErrorEscritura, e};
+        break;
+      }
+      dormir(*pausa);
+      if (hay_que_parar()) {
+        fin = {Motivo::Interrumpida, 0};
+        break;
+      }
+    }
+    if (fin.motivo != Motivo::Completa) break;
+  }
+
+  (void)escribir_todo(fd, RESTAURAR);  // best effort: the stop reason matters more
+  return fin;
+}
+
+}  // namespace tipomorfo
