@@ -1,0 +1,45 @@
+// Picture bytes -> cargar_imagen -> dibujar_texto. The first bytes choose the
+// drawing options, so option combinations are explored with the pictures.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "core/dibujo/dibujo.hpp"
+#include "core/imagen/imagen.hpp"
+
+using namespace tipomorfo;
+
+namespace {
+constexpr std::size_t BYTES_OPCIONES = 6;
+// Large pictures only slow the search down; their decoding is still fuzzed.
+constexpr std::uint64_t PIXELES_DIBUJO = 1u << 20;
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
+  if (largo < BYTES_OPCIONES) return 0;
+  Opciones o;
+  const std::uint8_t* op = datos;
+  o.ancho = op[0] == 255 ? Ancho::Auto() : Ancho::Fijo(op[0] % 160);
+  o.aspecto = 0.25f + static_cast<float>(op[1]) / 32.0f;
+  if (op[2] & 0x80) o.umbral = static_cast<std::uint8_t>(op[2] << 1);
+  o.invertir = op[3] & 1;
+  o.huecos = op[3] & 2;
+  o.color = op[3] & 4;
+  o.repetir = !(op[3] & 8);
+  o.espacios = static_cast<Espacios>((op[3] >> 4) % 3);
+  o.suavizar = op[4] % 9;
+  o.desfase = op[5];
+
+  Imagen imagen{Imagen::Bytes{{datos + BYTES_OPCIONES, datos + largo}}};
+  auto decodificada = cargar_imagen(imagen);
+  if (!decodificada) {
+    (void)decodificada.error().texto();
+    return 0;
+  }
+  const auto& d = decodificada.valor();
+  if (d.ancho == 0 || d.alto == 0) __builtin_trap();  // the decoder must refuse these
+  if (static_cast<std::uint64_t>(d.ancho) * d.alto > PIXELES_DIBUJO) return 0;
+  auto dibujo = dibujar_texto(std::move(decodificada).valor(), "hola, mundo", o);
+  if (dibujo && !dibujo->empty() && dibujo->back() == '\n') __builtin_trap();
+  return 0;
+}
