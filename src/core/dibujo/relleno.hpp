@@ -22,4 +22,19 @@ Resultado<std::vector<std::string>> rellenar(const std::vector<Rejilla>& rejilla
                                              const Letras& letras,
                                              const std::vector<std::uint64_t>& desfases);
 
+// The letter counter of a frame, kept reduced so that offsets close to 2^64
+// never overflow: with repetir it is the index modulo the list length,
+// without it the index capped at the list length (every index from there on
+// is a blank). Reading and advancing it gives the same letters as the plain
+// index offset + j would.
+std::uint64_t contador_inicial(const Letras& letras, std::uint64_t desfase) noexcept;
+
+// One line of a frame: row `fila` of the grid from column `izquierda` on,
+// figure cells taking the next letters (`contador` is read and advanced,
+// see contador_inicial), trailing blank cells dropped, colour sequences
+// from `colores` when it is given and has that row. A row past the grid's
+// end gives the empty line.
+std::string componer_fila(std::uint64_t fila, const Rejilla& rejilla, const ColoresRejilla* colores,
+                          const Letras& letras, std::uint64_t& contador, std::uint64_t izquierda);
+
 }  // namespace tipomorfo

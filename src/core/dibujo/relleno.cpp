@@ -1,0 +1,194 @@
+#include "core/dibujo/relleno.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+#include "core/comun/unicode.hpp"
+
+namespace tipomorfo {
+
+namespace {
+
+// The letters with what the hot loop needs to know about them, worked out
+// once per call instead of once per cell.
+class Fuente {
+ public:
+  explicit Fuente(const Letras& letras) : letras_(letras), n_(letras.lista.size()) {
+    visible_.reserve(letras.lista.size());
+    for (const std::string& l : letras.lista) {
+      visible_.push_back(!es_blanco(l));
+      bytes_ += l.size();
+    }
+  }
+
+  // Index of the letter for the current counter (n_ for a blank cell), and
+  // the counter moved on by one cell.
+  std::uint64_t tomar(std::uint64_t& contador) const noexcept {
+    const std::uint64_t i = contador;
+    if (letras_.repetir) {
+      if (n_ != 0) contador = (i + 1 == n_) ? 0 : i + 1;
+    } else if (i < n_) {
+      contador = i + 1;
+    }
+    return i;
+  }
+
+  bool hay(std::uint64_t i) const noexcept { return i < n_; }
+  const std::string& texto(std::uint64_t i) const noexcept { return letras_.lista[i]; }
+  bool visible(std::uint64_t i) const noexcept { return visible_[i] != 0; }
+  bool repetir() const noexcept { return letras_.repetir; }
+  std::uint64_t bytes_totales() const noexcept { return bytes_; }
+  // Bytes of the average letter, rounded up; at least 1.
+  std::uint64_t bytes_medios() const noexcept {
+    return n_ == 0 ? 1 : std::max<std::uint64_t>(1, bytes_ / n_ + (bytes_ % n_ != 0));
+  }
+
+ private:
+  const Letras& letras_;
+  std::uint64_t n_;
+  std::uint64_t bytes_ = 0;
+  std::vector<std::uint8_t> visible_;
+};
+
+void escribir_color(std::string& salida, Rgb c) {
+  char buf[24] = "\x1b[38;2;";
+  char* p = buf + 7;
+  char* const fin = buf + sizeof buf;
+  p = std::to_chars(p, fin, c.r).ptr;
+  *p++ = ';';
+  p = std::to_chars(p, fin, c.g).ptr;
+  *p++ = ';';
+  p = std::to_chars(p, fin, c.b).ptr;
+  *p++ = 'm';
+  salida.append(buf, p);
+}
+
+// Appends the line for row `fila`. Colour sequences are only written right
+// before a visible letter, so cutting the line after its last visible cell
+// never cuts a sequence off.
+void componer(std::string& salida, std::uint64_t fila, const Rejilla& rejilla,
+              const ColoresRejilla* colores, const Fuente& fuente, std::uint64_t& contador,
+              std::uint64_t izquierda) {
+  if (fila >= rejilla.num_filas || izquierda >= rejilla.columnas) return;
+  const std::uint8_t* celdas = rejilla.fila(fila).data();
+  const bool con_color = colores != nullptr && fila < colores->num_filas;
+  const std::size_t inicio = salida.size();
+  std::size_t fin = inicio;
+  bool hay_activo = false;
+  Rgb activo;
+  for (std::uint64_t c = izquierda; c < rejilla.columnas; ++c) {
+    if (celdas[c] == 0) {
+      salida.push_back(' ');
+      continue;
+    }
+    const std::uint64_t i = fuente.tomar(contador);
+    if (!fuente.hay(i)) {
+      salida.push_back(' ');
+      continue;
+    }
+    const std::string& texto = fuente.texto(i);
+    if (fuente.visible(i)) {
+      if (con_color && c < colores->columnas) {
+        const Rgb& rgb = colores->en(fila, c);
+        if (!hay_activo || !(rgb == activo)) {
+          escribir_color(salida, rgb);
+          activo = rgb;
+          hay_activo = true;
+        }
+      }
+      salida.append(texto);
+      fin = salida.size();
+    } else {
+      salida.append(texto);
+    }
+  }
+  salida.resize(fin);
+  if (hay_activo) salida.append("\x1b[0m");
+}
+
+struct Recorte {
+  std::uint64_t arriba = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t abajo = 0;
+  std::uint64_t izquierda = std::numeric_limits<std::uint64_t>::max();
+  bool vacio() const noexcept { return arriba == std::numeric_limits<std::uint64_t>::max(); }
+};
+
+Recorte recorte_comun(const std::vector<Rejilla>& rejillas) {
+  Recorte r;
+  for (const Rejilla& rejilla : rejillas) {
+    for (std::uint64_t f = 0; f < rejilla.num_filas; ++f) {
+      const auto fila = rejilla.fila(f);
+      const auto primera = std::find_if(fila.begin(), fila.end(), [](std::uint8_t v) { return v != 0; });
+      if (primera == fila.end()) continue;
+      r.arriba = std::min(r.arriba, f);
+      r.abajo = std::max(r.abajo, f);
+      r.izquierda = std::min<std::uint64_t>(r.izquierda, static_cast<std::uint64_t>(primera - fila.begin()));
+    }
+  }
+  return r;
+}
+
+// A first guess at a frame's size so that the text grows in few steps. The
+// guess is capped: a text without repetition can be far shorter than its
+// grid, and a large grid must not reserve memory it will never fill.
+std::size_t tamano_previsto(const Recorte& recorte, const Rejilla& rejilla, const Fuente& fuente) {
+  constexpr std::uint64_t TOPE = std::uint64_t{1} << 28;
+  const std::uint64_t lineas = recorte.abajo - recorte.arriba + 1;
+  const std::uint64_t ancho =
+      rejilla.columnas > recorte.izquierda ? rejilla.columnas - recorte.izquierda : 0;
+  std::uint64_t base = 0;
+  if (__builtin_mul_overflow(lineas, ancho + 1, &base)) return TOPE;
+  std::uint64_t total = 0;
+  if (fuente.repetir()) {
+    if (__builtin_mul_overflow(base, fuente.bytes_medios(), &total)) return TOPE;
+  } else if (__builtin_add_overflow(base, fuente.bytes_totales(), &total)) {
+    return TOPE;
+  }
+  return static_cast<std::size_t>(std::min(total, TOPE));
+}
+
+}  // namespace
+
+std::uint64_t contador_inicial(const Letras& letras, std::uint64_t desfase) noexcept {
+  const std::uint64_t n = letras.lista.size();
+  if (letras.repetir) return n == 0 ? 0 : desfase % n;
+  return std::min(desfase, n);
+}
+
+std::string componer_fila(std::uint64_t fila, const Rejilla& rejilla, const ColoresRejilla* colores,
+                          const Letras& letras, std::uint64_t& contador, std::uint64_t izquierda) {
+  const Fuente fuente(letras);
+  std::string linea;
+  componer(linea, fila, rejilla, colores, fuente, contador, izquierda);
+  return linea;
+}
+
+Resultado<std::vector<std::string>> rellenar(const std::vector<Rejilla>& rejillas,
+                                             const std::vector<ColoresRejilla>& colores,
+                                             const Letras& letras,
+                                             const std::vector<std::uint64_t>& desfases) {
+  if (rejillas.empty()) return ErrorDibujo::sin_silueta();
+  const Recorte recorte = recorte_comun(rejillas);
+  if (recorte.vacio()) return ErrorDibujo::sin_silueta();
+
+  const Fuente fuente(letras);
+  const std::size_t fotogramas = std::min(rejillas.size(), desfases.size());
+  std::vector<std::string> textos;
+  textos.reserve(fotogramas);
+  for (std::size_t h = 0; h < fotogramas; ++h) {
+    const Rejilla& rejilla = rejillas[h];
+    const ColoresRejilla* color = h < colores.size() ? &colores[h] : nullptr;
+    std::uint64_t contador = contador_inicial(letras, desfases[h]);
+    std::string texto;
+    texto.reserve(tamano_previsto(recorte, rejilla, fuente));
+    for (std::uint64_t f = recorte.arriba; f <= recorte.abajo; ++f) {
+      if (f != recorte.arriba) texto.push_back('\n');
+      componer(texto, f, rejilla, color, fuente, contador, recorte.izquierda);
+    }
+    textos.push_back(std::move(texto));
+  }
+  return textos;
+}
+
+}  // namespace tipomorfo

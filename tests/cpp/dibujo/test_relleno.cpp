@@ -1,0 +1,153 @@
+#include "core/dibujo/relleno.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace tipomorfo {
+namespace {
+
+using V = std::vector<std::string>;
+constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
+
+Rejilla rejilla(std::vector<std::vector<int>> filas) {
+  Rejilla r;
+  r.num_filas = filas.size();
+  r.columnas = filas.empty() ? 0 : filas[0].size();
+  for (const auto& f : filas)
+    for (int v : f) r.celdas.push_back(static_cast<std::uint8_t>(v));
+  return r;
+}
+
+Letras letras(V lista, bool repetir, std::uint64_t propias = 0) {
+  Letras l;
+  l.propias = propias ? propias : lista.size();
+  l.lista = std::move(lista);
+  l.repetir = repetir;
+  return l;
+}
+
+std::string uno(const Rejilla& r, const Letras& l, std::uint64_t desfase,
+                const std::vector<ColoresRejilla>& colores = {}) {
+  auto t = rellenar({r}, colores, l, {desfase});
+  EXPECT_TRUE(t.ok());
+  if (!t.ok() || t->size() != 1) return "<error>";
+  return t->front();
+}
+
+const Rejilla ESCALERA = rejilla({{0, 1, 1}, {1, 1, 0}});
+
+TEST(Relleno, OrdenDeLecturaYDesfase) {
+  const Letras abcde = letras({"a", "b", "c", "d", "e"}, false);
+  EXPECT_EQ(uno(ESCALERA, abcde, 0), " ab\ncd");
+  // The fourth figure cell gets a blank and is dropped as trailing.
+  EXPECT_EQ(uno(ESCALERA, abcde, 2), " cd\ne");
+  // Past the text without repetition: blanks, but the lines remain.
+  EXPECT_EQ(uno(ESCALERA, abcde, 5), "\n");
+  EXPECT_EQ(uno(ESCALERA, abcde, MAX), "\n");
+
+  const Letras abc = letras({"a", "b", "c"}, true);
+  EXPECT_EQ(uno(ESCALERA, abc, 4), " bc\nab");
+  EXPECT_EQ(uno(ESCALERA, abc, 3), uno(ESCALERA, abc, 0));
+}
+
+TEST(Relleno, DesfasesEnormes) {
+  // Indices near 2^64 must follow offset + j exactly, without wrapping.
+  const Letras abc = letras({"a", "b", "c"}, true);
+  // MAX = 18446744073709551615 ≡ 0 (mod 3): letters a, b, c, a.
+  EXPECT_EQ(uno(ESCALERA, abc, MAX), " ab\nca");
+  EXPECT_EQ(uno(ESCALERA, abc, MAX - 1), " ca\nbc");
+  const Letras ab = letras({"a", "b"}, true);  // MAX is odd: b, a, b, a
+  EXPECT_EQ(uno(ESCALERA, ab, MAX), " ba\nba");
+}
+
+TEST(Relleno, Separador) {
+  // "ab" in normal mode with repetition: a, b, " ".
+  const Letras ab = letras({"a", "b", " "}, true, 2);
+  EXPECT_EQ(uno(rejilla({{1, 1, 1, 1}}), ab, 0), "ab a");
+  // A space at the end of a line is dropped, inside it stays; leading
+  // background cells stay too.
+  EXPECT_EQ(uno(rejilla({{1, 1, 1, 0, 0}, {0, 1, 1, 1, 1}}), ab, 0), "ab\n ab a");
+}
+
+TEST(Relleno, RecorteComun) {
+  const Rejilla arriba = rejilla({{0, 0, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}});
+  const Rejilla abajo = rejilla({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 1, 1, 0}});
+  const Letras xyz = letras({"x", "y", "z"}, true);
+  auto t = rellenar({arriba, abajo}, {}, xyz, {0, 1});
+  ASSERT_TRUE(t.ok());
+  EXPECT_EQ(*t, (V{" x\n\n", "\n\nyz"}));
+
+  // A frame whose grid is shorter than the crop gets empty lines there.
+  const Rejilla corta = rejilla({{0, 1, 0, 0}});
+  t = rellenar({corta, abajo}, {}, xyz, {0, 0});
+  ASSERT_TRUE(t.ok());
+  EXPECT_EQ(*t, (V{"x\n\n", "\n\nxy"}));
+
+  // min(grids, offsets) frames.
+  t = rellenar({arriba, abajo}, {}, xyz, {0});
+  ASSERT_TRUE(t.ok());
+  EXPECT_EQ(t->size(), 1u);
+  t = rellenar({arriba}, {}, xyz, {0, 1, 2});
+  ASSERT_TRUE(t.ok());
+  EXPECT_EQ(t->size(), 1u);
+}
+
+TEST(Relleno, UltimaColumna) {
+  EXPECT_EQ(uno(rejilla({{0, 0, 0}, {0, 0, 1}, {0, 0, 0}}), letras({"q"}, true), 0), "q");
+}
+
+TEST(Relleno, SinSilueta) {
+  const Letras l = letras({"a"}, true);
+  for (const auto& rejillas : {std::vector<Rejilla>{}, std::vector<Rejilla>{rejilla({{0, 0}, {0, 0}})},
+                               std::vector<Rejilla>{Rejilla{}}}) {
+    auto t = rellenar(rejillas, {}, l, {0});
+    ASSERT_FALSE(t.ok());
+    EXPECT_EQ(t.error(), ErrorDibujo::sin_silueta());
+  }
+}
+
+ColoresRejilla colores(std::vector<std::vector<Rgb>> filas) {
+  ColoresRejilla c;
+  c.num_filas = filas.size();
+  c.columnas = filas[0].size();
+  for (const auto& f : filas) c.celdas.insert(c.celdas.end(), f.begin(), f.end());
+  return c;
+}
+
+TEST(Relleno, Colores) {
+  const Rgb P{255, 0, 7}, Q{0, 10, 200}, Z{};
+  const Rejilla r = rejilla({{1, 1, 0, 1, 1}});
+  const Letras abcd = letras({"a", "b", "c", "d"}, false);
+  // One sequence per change of colour; the background space does not end
+  // the run; one reset at the end.
+  EXPECT_EQ(uno(r, abcd, 0, {colores({{P, P, Q, P, Q}})}),
+            "\x1b[38;2;255;0;7mab c\x1b[38;2;0;10;200md\x1b[0m");
+  // Without a colour grid, no escape at all.
+  EXPECT_EQ(uno(r, abcd, 0), "ab cd");
+
+  // Blank letters ask for no colour: the separator in the middle keeps the
+  // run, and a line of blanks only has no sequence and no reset.
+  const Rejilla dos = rejilla({{1, 1, 1, 1}, {1, 1, 0, 0}});
+  const Letras ab = letras({"a", "b", " "}, true, 2);
+  EXPECT_EQ(uno(dos, ab, 0, {colores({{P, Q, P, Q}, {Q, Q, Z, Z}})}),
+            "\x1b[38;2;255;0;7ma\x1b[38;2;0;10;200mb a\x1b[0m\n"
+            "\x1b[38;2;0;10;200mb\x1b[0m");
+  const Letras x = letras({"x"}, false);
+  EXPECT_EQ(uno(dos, x, 0, {colores({{P, P, P, P}, {P, P, Z, Z}})}), "\x1b[38;2;255;0;7mx\x1b[0m\n");
+
+  // A colour grid with fewer rows than the grid leaves those rows plain.
+  EXPECT_EQ(uno(dos, ab, 0, {colores({{P, P, P, P}})}), "\x1b[38;2;255;0;7mab a\x1b[0m\nb");
+}
+
+TEST(Relleno, ComponerFila) {
+  const Letras abc = letras({"a", "b", "c"}, true);
+  std::uint64_t contador = contador_inicial(abc, MAX);  // ≡ 0
+  EXPECT_EQ(componer_fila(0, ESCALERA, nullptr, abc, contador, 0), " ab");
+  EXPECT_EQ(componer_fila(1, ESCALERA, nullptr, abc, contador, 1), "c");
+  EXPECT_EQ(componer_fila(5, ESCALERA, nullptr, abc, contador, 0), "");
+  EXPECT_EQ(contador, 0u);
+}
+
+}  // namespace
+}  // namespace tipomorfo
