@@ -1,0 +1,61 @@
+#include "core/dibujo/dibujo.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "core/dibujo/letras.hpp"
+#include "core/dibujo/relleno.hpp"
+#include "core/figura/colores_celdas.hpp"
+#include "core/figura/rejilla.hpp"
+
+namespace tipomorfo {
+
+Resultado<std::uint64_t> ancho_automatico(const Silueta& silueta, std::uint64_t letras) {
+  if (letras == 0) return ErrorDibujo::texto_vacio();
+  const std::uint64_t tope = capacidad(silueta, ANCHO_MAXIMO);
+  if (tope == 0) return ErrorDibujo::sin_silueta();
+  if (tope < letras) return ErrorDibujo::no_cabe(letras, tope);
+  // Capacity is taken to grow with the width; where it does not, the
+  // bisection's answer still stands, so every caller agrees on one width.
+  std::uint64_t lo = 1;
+  std::uint64_t hi = ANCHO_MAXIMO;
+  while (lo < hi) {
+    const std::uint64_t mid = (lo + hi) / 2;
+    if (capacidad(silueta, mid) >= letras) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
+Resultado<std::string> dibujar_texto(ImagenDecodificada imagen, std::string_view texto,
+                                     const Opciones& opciones) {
+  auto silueta = extraer_silueta(std::move(imagen), opciones);
+  if (!silueta) return std::move(silueta).error();
+
+  auto letras = preparar_letras(texto, opciones.espacios, opciones.repetir);
+  if (!letras) return std::move(letras).error();
+
+  std::uint64_t columnas = opciones.ancho.columnas();
+  if (opciones.ancho.es_auto()) {
+    auto automatico = ancho_automatico(*silueta, letras->propias);
+    if (!automatico) return std::move(automatico).error();
+    columnas = *automatico;
+  }
+  // A huge fixed width is refused here, before any grid is allocated.
+  TM_PROBAR(comprobar_columnas(*silueta, columnas));
+
+  std::vector<ColoresRejilla> colores;
+  if (opciones.color) colores.push_back(colores_de_celdas(*silueta, columnas));
+
+  std::vector<Rejilla> rejillas;
+  rejillas.push_back(rejilla_en(*silueta, columnas));
+
+  auto textos = rellenar(rejillas, colores, *letras, {opciones.desfase});
+  if (!textos) return std::move(textos).error();
+  return std::move(textos->front());
+}
+
+}  // namespace tipomorfo
