@@ -1,0 +1,107 @@
+#include "lib/cli/conversiones.hpp"
+
+#include <clocale>
+#include <cerrno>
+#include <cstdlib>
+#include <locale.h>
+#include <string>
+
+#include "core/comun/opciones.hpp"
+
+namespace tipomorfo::cli {
+
+namespace {
+
+bool es_digito(char c) noexcept { return c >= '0' && c <= '9'; }
+
+bool igual_sin_mayusculas(std::string_view texto, std::string_view palabra) noexcept {
+  if (texto.size() != palabra.size()) return false;
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    char c = texto[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != palabra[i]) return false;
+  }
+  return true;
+}
+
+// The "C" locale for strtod, so that a locale set by the embedding Python
+// program (a decimal comma, say) never changes how a number is read.
+class LocaleC {
+ public:
+  LocaleC() : loc_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0))) {}
+  ~LocaleC() {
+    if (loc_ != static_cast<locale_t>(0)) freelocale(loc_);
+  }
+  LocaleC(const LocaleC&) = delete;
+  LocaleC& operator=(const LocaleC&) = delete;
+  bool ok() const noexcept { return loc_ != static_cast<locale_t>(0); }
+  locale_t get() const noexcept { return loc_; }
+
+ private:
+  locale_t loc_;
+};
+
+// The syntax is checked by es_numero_real first, so strtod only ever sees
+// texts it reads completely (no hexadecimal forms, no "nan(...)").
+template <class T>
+std::optional<T> leer_real(std::string_view texto) {
+  if (!es_numero_real(texto)) return std::nullopt;
+  const std::string copia(texto);
+  LocaleC c;
+  if (!c.ok()) return std::nullopt;
+  char* fin = nullptr;
+  // Out-of-range magnitudes come back as infinity (overflow) or as the
+  // correctly rounded subnormal or zero (underflow); ERANGE adds nothing.
+  T valor;
+  if constexpr (sizeof(T) == sizeof(float)) {
+    valor = strtof_l(copia.c_str(), &fin, c.get());
+  } else {
+    valor = strtod_l(copia.c_str(), &fin, c.get());
+  }
+  if (fin != copia.c_str() + copia.size()) return std::nullopt;
+  return valor;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> leer_umbral(std::string_view texto) {
+  const auto n = leer_entero_sin_signo(texto);
+  if (!n || *n > 255) return std::nullopt;
+  return static_cast<std::uint8_t>(*n);
+}
+
+bool es_numero_real(std::string_view texto) noexcept {
+  if (!texto.empty() && (texto.front() == '+' || texto.front() == '-')) texto.remove_prefix(1);
+  if (igual_sin_mayusculas(texto, "inf") || igual_sin_mayusculas(texto, "infinity") ||
+      igual_sin_mayusculas(texto, "nan")) {
+    return true;
+  }
+  std::size_t i = 0;
+  std::size_t digitos = 0;
+  bool punto = false;
+  for (; i < texto.size(); ++i) {
+    if (es_digito(texto[i])) {
+      ++digitos;
+    } else if (texto[i] == '.' && !punto) {
+      punto = true;
+    } else {
+      break;
+    }
+  }
+  if (digitos == 0) return false;
+  if (i == texto.size()) return true;
+  if (texto[i] != 'e' && texto[i] != 'E') return false;
+  ++i;
+  if (i < texto.size() && (texto[i] == '+' || texto[i] == '-')) ++i;
+  if (i == texto.size()) return false;
+  for (; i < texto.size(); ++i) {
+    if (!es_digito(texto[i])) return false;
+  }
+  return true;
+}
+
+std::optional<float> leer_real32(std::string_view texto) { return leer_real<float>(texto); }
+
+std::optional<double> leer_real64(std::string_view texto) { return leer_real<double>(texto); }
+
+}  // namespace tipomorfo::cli
