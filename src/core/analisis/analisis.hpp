@@ -11,6 +11,7 @@
 
 #include "core/comun/opciones.hpp"
 #include "core/comun/resultado.hpp"
+#include "core/figura/rejilla.hpp"
 #include "core/figura/silueta.hpp"
 #include "core/imagen/imagen.hpp"
 
@@ -43,14 +44,25 @@ struct Analisis : AnalisisAncho {
   std::optional<Resultado<std::uint64_t>> ancho_recomendado;  // only with a text
 
   std::uint64_t palabras_aprox() const noexcept { return letras / LETRAS_POR_PALABRA; }
-  // letras − texto_letras; only meaningful with a text.
-  std::int64_t sobran() const noexcept;
+  // letras − texto_letras as a signed count: positive = letters left over
+  // at `ancho`, negative = missing. Only meaningful with a text.
+  std::int64_t sobran() const noexcept {
+    const std::uint64_t texto = texto_letras.value_or(0);
+    return static_cast<std::int64_t>(letras - texto);  // two's complement wrap = signed difference
+  }
 };
 
 Resultado<Analisis> analizar_silueta(ImagenDecodificada imagen,
                                      std::optional<std::string_view> texto,
                                      const Opciones& opciones);
 
+// The eight per-width fields at `columnas` (≥ 1) columns. SinSilueta when the
+// grid has no figure cell; OpcionInvalida (from comprobar_columnas) when the
+// grid would be too large to build.
 Resultado<AnalisisAncho> analizar_en(const Silueta& silueta, std::uint64_t columnas);
+
+// The per-width fields of an already built grid: rows cut to the figure,
+// per-row counts, runs and the template. SinSilueta without figure cells.
+Resultado<AnalisisAncho> describir_rejilla(const Rejilla& rejilla);
 
 }  // namespace tipomorfo
