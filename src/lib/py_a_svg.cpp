@@ -47,7 +47,8 @@ enlace::Ref a_svg(PyObject* args, PyObject* kwargs) {
 }  // namespace
 
 // Registered by the module initialisation (modulo.cpp).
-PyMethodDef definicion_a_svg() noexcept;
-PyMethodDef definicion_a_svg() noexcept { return enlace::definir<a_svg>("a_svg", DOC_A_SVG); }
+namespace py {
+PyMethodDef DEF_A_SVG = enlace::definir<a_svg>("a_svg", DOC_A_SVG);
+}  // namespace py
 
 }  // namespace tipomorfo

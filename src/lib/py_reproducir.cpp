@@ -67,7 +67,8 @@ enlace::Ref reproducir(PyObject* args, PyObject* kwargs) {
 }  // namespace
 
 // Registered by the module initialisation (modulo.cpp).
-PyMethodDef definicion_reproducir() noexcept;
-PyMethodDef definicion_reproducir() noexcept { return enlace::definir<reproducir>("reproducir", DOC_REPRODUCIR); }
+namespace py {
+PyMethodDef DEF_REPRODUCIR = enlace::definir<reproducir>("reproducir", DOC_REPRODUCIR);
+}  // namespace py
 
 }  // namespace tipomorfo
