@@ -93,6 +93,17 @@ TEST(AnalizarSilueta, AnchoEnormeSeRechazaSinAgotarLaMemoria) {
   EXPECT_EQ(a.error().tipo(), TipoError::OpcionInvalida);
 }
 
+TEST(AnalizarSilueta, RejillaDeReferenciaDesmesuradaEsUnErrorNoUnaOmision) {
+  // A tiny aspect makes cells flat: at 1 column a 2 × 2 picture gives a
+  // million rows, at 30 columns some 900 million cells. That width cannot
+  // be described, and leaving it out silently would misreport the figure.
+  Opciones o = con_ancho(Ancho::Fijo(1));
+  o.aspecto = 1e-6f;
+  auto a = analizar_silueta(imagen(2, 2, [](std::uint32_t x, auto) { return x == 0; }), std::nullopt, o);
+  ASSERT_FALSE(a.ok());
+  EXPECT_EQ(a.error().tipo(), TipoError::OpcionInvalida);
+}
+
 TEST(AnalizarSilueta, AnchoDeReferenciaSinFiguraSeOmite) {
   auto a = analizar_silueta(barra_fina(), std::nullopt, con_ancho(Ancho::Fijo(60)));
   ASSERT_TRUE(a.ok());
