@@ -12,6 +12,10 @@ namespace tipomorfo {
 
 Resultado<std::uint64_t> ancho_automatico(const Silueta& silueta, std::uint64_t letras) {
   if (letras == 0) return ErrorDibujo::texto_vacio();
+  // Every probe builds a whole grid; with very flat cells (a tiny aspect or
+  // a very tall picture) the widest one would have billions of rows. Widths
+  // below the widest give smaller grids, so checking the widest bounds them all.
+  TM_PROBAR(comprobar_columnas(silueta, ANCHO_MAXIMO));
   const std::uint64_t tope = capacidad(silueta, ANCHO_MAXIMO);
   if (tope == 0) return ErrorDibujo::sin_silueta();
   if (tope < letras) return ErrorDibujo::no_cabe(letras, tope);

@@ -15,12 +15,16 @@
 namespace tipomorfo {
 
 // The drawing: rows joined by "\n", no trailing blanks, colour sequences
-// when opciones.color is set.
+// when opciones.color is set. Stages in order: mask (which checks ancho and
+// aspecto), letters, column count, grid size check, cell colours, grid,
+// filling; the first failure is the answer.
 Resultado<std::string> dibujar_texto(ImagenDecodificada imagen, std::string_view texto,
                                      const Opciones& opciones);
 
 // Smallest column count in 1..=ANCHO_MAXIMO whose capacity holds `letras`
-// (bisection); TextoVacio, SinSilueta or NoCabe otherwise.
+// (bisection); TextoVacio, SinSilueta or NoCabe otherwise, and the
+// OpcionInvalida of comprobar_columnas when the grid at ANCHO_MAXIMO columns
+// would be too large to probe.
 Resultado<std::uint64_t> ancho_automatico(const Silueta& silueta, std::uint64_t letras);
 
 }  // namespace tipomorfo

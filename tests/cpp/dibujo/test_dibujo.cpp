@@ -1,0 +1,145 @@
+#include "core/dibujo/dibujo.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/figura/rejilla.hpp"
+
+namespace tipomorfo {
+namespace {
+
+// A grey picture, white except for the black rectangles given as
+// {x0, y0, x1, y1} (half-open).
+struct Caja {
+  std::uint32_t x0, y0, x1, y1;
+};
+
+ImagenDecodificada gris(std::uint32_t ancho, std::uint32_t alto, std::vector<Caja> negras) {
+  ImagenDecodificada im;
+  im.ancho = ancho;
+  im.alto = alto;
+  im.disposicion = Disposicion::Gris8;
+  im.muestras.assign(std::size_t{ancho} * alto, 255);
+  for (const Caja& c : negras)
+    for (std::uint32_t y = c.y0; y < c.y1; ++y)
+      for (std::uint32_t x = c.x0; x < c.x1; ++x) im.muestras[std::size_t{y} * ancho + x] = 0;
+  return im;
+}
+
+Opciones opciones(Ancho ancho, float aspecto = 1.0f) {
+  Opciones o;
+  o.ancho = ancho;
+  o.aspecto = aspecto;
+  return o;
+}
+
+std::string error_de(const Resultado<std::string>& r) { return r.ok() ? "<ok: " + *r + ">" : r.error().texto(); }
+
+// 10 × 10, cells of exactly one pixel at 10 columns and aspect 1.
+const ImagenDecodificada CUADRO = gris(10, 10, {{2, 2, 8, 8}});
+
+TEST(Dibujo, OrdenDeLasComprobaciones) {
+  // Options are checked before the text, the text before the figure.
+  EXPECT_EQ(error_de(dibujar_texto(CUADRO, "", opciones(Ancho::Fijo(0)))),
+            "opción inválida: ancho debe ser > 0");
+  EXPECT_EQ(error_de(dibujar_texto(gris(5, 5, {}), "", opciones(Ancho::Fijo(0)))),
+            "opción inválida: ancho debe ser > 0");
+  for (float aspecto : {-0.0f, 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                        std::numeric_limits<float>::infinity()}) {
+    EXPECT_EQ(error_de(dibujar_texto(CUADRO, "", opciones(Ancho::Auto(), aspecto))),
+              "opción inválida: aspecto debe ser > 0")
+        << aspecto;
+  }
+  EXPECT_EQ(error_de(dibujar_texto(gris(5, 5, {}), " \n\t\n", opciones(Ancho::Auto()))),
+            "el texto está vacío");
+  const std::string sin_silueta = "no se encontró ninguna silueta en la imagen";
+  EXPECT_EQ(error_de(dibujar_texto(gris(5, 5, {}), "abc", opciones(Ancho::Auto()))), sin_silueta);
+  EXPECT_EQ(error_de(dibujar_texto(gris(5, 5, {}), "abc", opciones(Ancho::Fijo(7)))), sin_silueta);
+}
+
+TEST(Dibujo, AnchosEnormesSeRechazan) {
+  // Refused before any grid is allocated, with an option error.
+  auto r = dibujar_texto(CUADRO, "abc", opciones(Ancho::Fijo(1'000'000'000'000)));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().tipo(), TipoError::OpcionInvalida);
+  // The smallest positive aspect passes the option check; its cells are so
+  // flat that the grid is refused, with the fixed and the automatic width.
+  for (Ancho ancho : {Ancho::Fijo(3), Ancho::Auto()}) {
+    r = dibujar_texto(CUADRO, "abc", opciones(ancho, std::numeric_limits<float>::denorm_min()));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().tipo(), TipoError::OpcionInvalida);
+    EXPECT_NE(r.error().mensaje(), "aspecto debe ser > 0");
+  }
+}
+
+TEST(Dibujo, TextoFijo) {
+  Opciones o = opciones(Ancho::Fijo(10));
+  o.espacios = Espacios::Sin;
+  EXPECT_EQ(*dibujar_texto(CUADRO, "ab", o), "ababab\nababab\nababab\nababab\nababab\nababab");
+  o.desfase = 1;
+  o.repetir = false;
+  EXPECT_EQ(*dibujar_texto(CUADRO, "a bcdefgh", o), "bcdefg\nh\n\n\n\n");
+
+  // A row without figure cells inside the figure's rows is an empty line;
+  // the gap is reached from the border, so it is no hole.
+  const auto barras = gris(10, 10, {{2, 2, 8, 3}, {3, 5, 6, 6}});
+  EXPECT_EQ(*dibujar_texto(barras, "x", opciones(Ancho::Fijo(10))), "x x x\n\n\n x x");
+}
+
+TEST(Dibujo, Color) {
+  ImagenDecodificada im;
+  im.ancho = 4;
+  im.alto = 4;
+  im.disposicion = Disposicion::Rgb8;
+  im.muestras.assign(4 * 4 * 3, 255);
+  for (int y = 1; y < 3; ++y)
+    for (int x = 1; x < 3; ++x) {
+      im.muestras[(y * 4 + x) * 3 + 1] = 0;
+      im.muestras[(y * 4 + x) * 3 + 2] = x == 1 ? 0 : 255;  // red, then white-ish magenta
+    }
+  Opciones o = opciones(Ancho::Fijo(4));
+  o.color = true;
+  EXPECT_EQ(*dibujar_texto(im, "ab", o),
+            "\x1b[38;2;255;0;0ma\x1b[38;2;255;0;255mb\x1b[0m\n"
+            " \x1b[38;2;255;0;255ma\x1b[0m");
+}
+
+TEST(Dibujo, AnchoAutomatico) {
+  // Capacities of this figure at 1, 2, … columns: 0 0 1 2 3 4 5 12 7 8 9 9
+  // 19 …, so it shrinks at 9 columns: the search still answers with the
+  // bisection's width.
+  const auto im = gris(40, 20, {{5, 5, 35, 15}});
+  const Opciones o = opciones(Ancho::Auto(), 2.0f);
+  const Silueta s = *extraer_silueta(im, o);
+  const std::uint64_t tope = capacidad(s, ANCHO_MAXIMO);
+  for (std::uint64_t n : {std::uint64_t{1}, std::uint64_t{7}, std::uint64_t{12}, std::uint64_t{13},
+                          std::uint64_t{97}, tope}) {
+    auto w = ancho_automatico(s, n);
+    ASSERT_TRUE(w.ok()) << n;
+    EXPECT_GE(capacidad(s, *w), n) << n;
+    if (*w > 1) EXPECT_LT(capacidad(s, *w - 1), n) << n;
+  }
+  EXPECT_EQ(*ancho_automatico(s, 7), 8u);
+  EXPECT_EQ(ancho_automatico(s, tope + 1).error(), ErrorDibujo::no_cabe(tope + 1, tope));
+  EXPECT_EQ(ancho_automatico(s, 0).error(), ErrorDibujo::texto_vacio());
+
+  // The separator of "normal" mode is not counted: twelve letters take the
+  // width for twelve, not thirteen.
+  const std::uint64_t w12 = *ancho_automatico(s, 12);
+  ASSERT_NE(w12, *ancho_automatico(s, 13));
+  Opciones fijo = o;
+  fijo.ancho = Ancho::Fijo(w12);
+  EXPECT_EQ(*dibujar_texto(im, "abcdef ghijk", o), *dibujar_texto(im, "abcdef ghijk", fijo));
+}
+
+TEST(Dibujo, NoCabe) {
+  // Three isolated black pixels: three cells at 1000 columns.
+  const auto im = gris(1000, 3, {{10, 1, 11, 2}, {20, 1, 21, 2}, {30, 1, 31, 2}});
+  EXPECT_EQ(error_de(dibujar_texto(im, "abcde", opciones(Ancho::Auto()))),
+            "el texto tiene 5 letras y la silueta admite como mucho 3 (con 1000 columnas)");
+}
+
+}  // namespace
+}  // namespace tipomorfo
