@@ -1,11 +1,32 @@
 // The extension module tipomorfo: multi-phase initialisation on the limited
-// C API. The execution step sets __version__ and adds the functions.
+// C API, no per-module state. The execution step sets __version__ and adds
+// the functions, each defined in its own py_*.cpp with enlace::definir.
 #include <Python.h>
+
+#include "lib/enlace/guardia.hpp"
+
+namespace tipomorfo::py {
+// Defined in py_<name>.cpp. Only those listed in ejecutar_modulo need exist.
+extern PyMethodDef DEF_DIBUJAR;
+extern PyMethodDef DEF_ANALIZAR;
+extern PyMethodDef DEF_ANIMAR;
+extern PyMethodDef DEF_A_SVG;
+extern PyMethodDef DEF_REPRODUCIR;
+extern PyMethodDef DEF_CLI;
+}  // namespace tipomorfo::py
 
 namespace {
 
+using namespace tipomorfo;
+
 int ejecutar_modulo(PyObject* modulo) {
   if (PyModule_AddStringConstant(modulo, "__version__", "0.3.3") < 0) return -1;
+  // In this order; one line per function, added once it works.
+  PyMethodDef* const funciones[] = {
+      &py::DEF_DIBUJAR,
+  };
+  for (PyMethodDef* def : funciones)
+    if (enlace::agregar_funcion(modulo, def) < 0) return -1;
   return 0;
 }
 

@@ -1,0 +1,92 @@
+// The call guard and the function definitions the module registers.
+//
+// Every module function is written as a plain C++ function
+//
+//   enlace::Ref dibujar(PyObject* args, PyObject* kwargs);
+//
+// (args: the positional tuple, kwargs: the keyword dict or NULL) and turned
+// into a Python entry point with `definir`:
+//
+//   PyMethodDef DEF_DIBUJAR = enlace::definir<dibujar>("dibujar", DOC_DIBUJAR);
+//
+// The entry point runs the body inside `proteger`, so the body may throw:
+//   - ErrorPython (a Python exception is already set)   -> returned as NULL;
+//   - std::bad_alloc                                     -> MemoryError;
+//   - any other C++ exception, i.e. a broken invariant  -> the internal
+//     failure exception (below), carrying what() as its message.
+// No C++ exception ever unwinds into the interpreter.
+//
+// The docstring must be in text-signature form: "name(a, b=...)\n--\n\nText".
+#pragma once
+
+#include <Python.h>
+
+#include <exception>
+#include <new>
+
+#include "lib/enlace/ref.hpp"
+
+namespace tipomorfo::enlace {
+
+// Raises the internal-failure exception "tipomorfo.FalloInterno", a class
+// derived directly from BaseException (so that `except Exception` does not
+// swallow a bug). The class is made on demand, without module state; if
+// that itself fails the process aborts, as there is no sane way on.
+void lanzar_fallo_interno(const char* mensaje) noexcept;
+
+// Runs `cuerpo` (returning Ref, a new reference) and converts its outcome
+// to CPython's protocol: a new reference, or NULL with an exception set.
+template <class F>
+PyObject* proteger(F&& cuerpo) noexcept {
+  try {
+    Ref resultado = cuerpo();
+    if (!resultado) {
+      if (!PyErr_Occurred()) lanzar_fallo_interno("una función devolvió NULL sin excepción");
+      return nullptr;
+    }
+    return resultado.soltar();
+  } catch (const ErrorPython&) {
+    if (!PyErr_Occurred()) lanzar_fallo_interno("error de Python sin excepción pendiente");
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+    return nullptr;
+  } catch (const std::exception& e) {
+    lanzar_fallo_interno(e.what());
+    return nullptr;
+  } catch (...) {
+    lanzar_fallo_interno("excepción C++ desconocida");
+    return nullptr;
+  }
+}
+
+using Cuerpo = Ref (*)(PyObject* args, PyObject* kwargs);
+
+template <Cuerpo F>
+PyObject* entrada(PyObject* /*modulo*/, PyObject* args, PyObject* kwargs) noexcept {
+  return proteger([&] { return F(args, kwargs); });
+}
+
+// A METH_VARARGS | METH_KEYWORDS definition for the module's function list.
+// `nombre` and `doc` must be string literals (CPython keeps the pointers).
+template <Cuerpo F>
+PyMethodDef definir(const char* nombre, const char* doc) noexcept {
+  PyCFunctionWithKeywords f = &entrada<F>;
+  PyMethodDef def{};
+  def.ml_name = nombre;
+  def.ml_meth = reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f));
+  def.ml_flags = METH_VARARGS | METH_KEYWORDS;
+  def.ml_doc = doc;
+  return def;
+}
+
+}  // namespace tipomorfo::enlace
+
+namespace tipomorfo::enlace {
+
+// Creates the function described by `def` (which must live as long as the
+// process) and adds it to `modulo` under def->ml_name, as
+// PyModule_AddFunctions would. 0 on success, -1 with an exception set.
+int agregar_funcion(PyObject* modulo, PyMethodDef* def) noexcept;
+
+}  // namespace tipomorfo::enlace
