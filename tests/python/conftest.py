@@ -1,0 +1,9 @@
+"""Shared pytest setup: tests/python is importable, so `from figuras import ...`
+works from any test file whatever the rootdir or import mode."""
+
+import os
+import sys
+
+AQUI = os.path.dirname(os.path.abspath(__file__))
+if AQUI not in sys.path:
+    sys.path.insert(0, AQUI)

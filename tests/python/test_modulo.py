@@ -1,0 +1,74 @@
+"""The module itself: attributes, registration, signatures and the binding
+layer's argument rules as seen through dibujar."""
+
+import inspect
+
+import pytest
+
+import tipomorfo
+
+PARAMETROS_DIBUJAR = ["imagen", "texto", "ancho", "aspecto", "repetir", "espacios",
+                      "umbral", "invertir", "huecos", "suavizar", "desfase", "color"]
+
+
+def test_atributos():
+    assert tipomorfo.__version__ == "0.3.3"
+    assert type(tipomorfo.__version__) is str
+    assert tipomorfo.__doc__ == ""
+    assert tipomorfo.dibujar.__module__ == "tipomorfo"
+    funciones = [n for n in vars(tipomorfo) if callable(getattr(tipomorfo, n))]
+    orden = ["dibujar", "analizar", "animar", "a_svg", "reproducir", "cli"]
+    # Registered in a fixed order; the list may grow, never reorder.
+    assert funciones == orden[:len(funciones)]
+
+
+def test_firma_de_dibujar():
+    firma = inspect.signature(tipomorfo.dibujar)
+    assert list(firma.parameters) == PARAMETROS_DIBUJAR
+    assert all(p.kind is p.POSITIONAL_OR_KEYWORD for p in firma.parameters.values())
+    defectos = {n: p.default for n, p in firma.parameters.items()}
+    assert defectos["imagen"] is inspect.Parameter.empty
+    assert defectos["texto"] is inspect.Parameter.empty
+    assert defectos["ancho"] is Ellipsis
+    assert [defectos[n] for n in PARAMETROS_DIBUJAR[3:]] == [2.0, True, "normal", None, False, False, 0, 0, False]
+
+
+def test_doc_de_dibujar():
+    assert tipomorfo.dibujar.__doc__ == (
+        "Escribe `texto` dentro de la silueta de `imagen` (ruta o bytes) y devuelve\n"
+        "el resultado como texto multilínea. `ancho=\"auto\"` elige el menor ancho en\n"
+        "el que cabe todo el texto. `color=True` pinta cada letra (ANSI truecolor)\n"
+        "con el color de la imagen en su posición.")
+    assert tipomorfo.dibujar.__text_signature__.startswith("(imagen, texto, ancho=..., aspecto=2.0,")
+
+
+@pytest.mark.parametrize("args, kwargs, mensaje", [
+    ((), {}, "dibujar() missing 2 required positional arguments: 'imagen' and 'texto'"),
+    ((b"",), {}, "dibujar() missing 1 required positional argument: 'texto'"),
+    ((), {"texto": "a"}, "dibujar() missing 1 required positional argument: 'imagen'"),
+    (tuple(range(13)), {}, "dibujar() takes from 2 to 12 positional arguments but 13 were given"),
+    ((b"", "a"), {"x": 1}, "dibujar() got an unexpected keyword argument 'x'"),
+    ((b"", "a"), {"texto": "b"}, "dibujar() got multiple values for argument 'texto'"),
+    # Keyword problems are found before a missing argument, as in Python.
+    ((), {"x": 1}, "dibujar() got an unexpected keyword argument 'x'"),
+])
+def test_errores_de_enlace(args, kwargs, mensaje):
+    with pytest.raises(TypeError) as e:
+        tipomorfo.dibujar(*args, **kwargs)
+    assert str(e.value) == mensaje
+
+
+def test_enlace_igual_que_python():
+    """The same mistakes give the same words as a Python function of the
+    same signature would."""
+    def dibujar(imagen, texto, ancho=..., aspecto=2.0, repetir=True, espacios="normal",
+                umbral=None, invertir=False, huecos=False, suavizar=0, desfase=0, color=False):
+        pass
+
+    for args, kwargs in [((), {}), ((1,), {}), ((1, 2, 3), {"imagen": 1}),
+                         (tuple(range(14)), {}), ((1, 2), {"colour": 1}), ((), {"texto": 1})]:
+        with pytest.raises(TypeError) as esperado:
+            dibujar(*args, **kwargs)
+        with pytest.raises(TypeError) as obtenido:
+            tipomorfo.dibujar(*args, **kwargs)
+        assert str(obtenido.value) == str(esperado.value).replace(dibujar.__qualname__, "dibujar")
