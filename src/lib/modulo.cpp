@@ -24,6 +24,7 @@ int ejecutar_modulo(PyObject* modulo) {
   // In this order; one line per function, added once it works.
   PyMethodDef* const funciones[] = {
       &py::DEF_DIBUJAR,
+      &py::DEF_ANALIZAR,
   };
   for (PyMethodDef* def : funciones)
     if (enlace::agregar_funcion(modulo, def) < 0) return -1;
