@@ -1,0 +1,286 @@
+// Our own BMP decoder. Headers: core (12 bytes), info (40), the V2/V3
+// extensions (52, 56), V4 (108) and V5 (124); OS/2 2.x (16, 64) is refused.
+// Pixels: palettes of 1, 2, 4 and 8 bits, RLE4 and RLE8, 16 and 32 bits
+// with bit fields (BI_BITFIELDS, BI_ALPHABITFIELDS, or the 5-5-5 and 8-8-8
+// defaults of BI_RGB), 24-bit BGR; rows bottom-up or, with a negative
+// height, top-down (never for RLE). The layout is RGBA8 when bit fields
+// define an alpha mask and RGB8 otherwise: the fourth byte of a plain
+// 32-bit BI_RGB pixel is padding, not alpha. Palette indices past the
+// palette give black; pixels an RLE stream skips keep palette entry 0.
+//
+// Truncation: every byte is read through bounds checks; a header, palette,
+// pixel row or RLE code that runs past the end of the data is reported as
+// an unexpected end of input (missing padding after the last row is
+// tolerated). Values that make no sense are decoding failures.
+#include <bit>
+#include <cstring>
+#include <string>
+
+#include "core/imagen/formatos.hpp"
+
+namespace tipomorfo::imagen_interna {
+
+namespace {
+
+constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_JPEG = 4, BI_PNG = 5,
+                        BI_ALPHABITFIELDS = 6;
+
+ErrorDibujo fallo(std::string detalle) { return error_formato(Formato::Bmp, detalle); }
+
+std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t u32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+}
+
+struct Campo {
+  std::uint32_t mascara = 0;
+  unsigned desplazamiento = 0;
+  unsigned bits = 0;
+
+  std::uint8_t leer(std::uint32_t v) const {
+    if (bits == 0) return 255;
+    const std::uint64_t x = (v & mascara) >> desplazamiento;
+    if (bits == 8) return static_cast<std::uint8_t>(x);
+    const std::uint64_t maximo = (std::uint64_t{1} << bits) - 1;
+    return static_cast<std::uint8_t>((x * 255 + maximo / 2) / maximo);
+  }
+};
+
+std::optional<Campo> campo(std::uint32_t mascara) {
+  Campo c;
+  c.mascara = mascara;
+  if (mascara == 0) return c;
+  c.desplazamiento = static_cast<unsigned>(std::countr_zero(mascara));
+  const std::uint32_t bajada = mascara >> c.desplazamiento;
+  if ((bajada & (bajada + 1)) != 0) return std::nullopt;  // not one run of ones
+  c.bits = static_cast<unsigned>(std::popcount(bajada));
+  return c;
+}
+
+struct Color {
+  std::uint8_t r = 0, g = 0, b = 0;
+};
+
+class Decodificador {
+ public:
+  explicit Decodificador(Datos d) : d_(d) {}
+  Resultado<ImagenDecodificada> ejecutar();
+
+ private:
+  Resultado<ImagenDecodificada> sin_comprimir(ImagenDecodificada img);
+  Resultado<ImagenDecodificada> rle(ImagenDecodificada img);
+  std::uint8_t* pixel(ImagenDecodificada& img, std::uint64_t x, std::uint64_t fila_archivo) const {
+    const std::uint64_t y = abajo_arriba_ ? alto_ - 1 - fila_archivo : fila_archivo;
+    return img.muestras.data() + (y * ancho_ + x) * nc_;
+  }
+  void poner(std::uint8_t* p, Color c) const {
+    p[0] = c.r, p[1] = c.g, p[2] = c.b;
+  }
+  Color de_paleta(unsigned i) const { return i < paleta_.size() ? paleta_[i] : Color{}; }
+
+  Datos d_;
+  std::uint64_t ancho_ = 0, alto_ = 0;
+  bool abajo_arriba_ = true;
+  unsigned bpp_ = 0;
+  std::uint32_t compresion_ = BI_RGB;
+  Campo rojo_, verde_, azul_, alfa_;
+  std::vector<Color> paleta_;
+  std::uint64_t inicio_pixeles_ = 0;
+  unsigned nc_ = 3;
+};
+
+Resultado<ImagenDecodificada> Decodificador::ejecutar() {
+  if (d_.size() < 18) return error_fin_datos();
+  if (d_[0] != 'B' || d_[1] != 'M') return fallo("invalid signature");
+  inicio_pixeles_ = u32(&d_[10]);
+  const std::uint32_t cabecera = u32(&d_[14]);
+  const bool central = cabecera == 12;
+  if (!central && cabecera != 40 && cabecera != 52 && cabecera != 56 && cabecera != 108 && cabecera != 124) {
+    return fallo("unsupported header size " + std::to_string(cabecera));
+  }
+  if (d_.size() < 14 + std::uint64_t{cabecera}) return error_fin_datos();
+  const std::uint8_t* h = &d_[18];  // just after the header size
+
+  std::uint32_t colores_usados = 0;
+  std::uint32_t mascaras[4] = {0, 0, 0, 0};
+  std::uint64_t tras_cabecera = 14 + std::uint64_t{cabecera};
+  if (central) {
+    ancho_ = u16(h);
+    alto_ = u16(h + 2);
+    bpp_ = u16(h + 6);
+  } else {
+    const auto ancho = static_cast<std::int32_t>(u32(h));
+    const auto alto = static_cast<std::int32_t>(u32(h + 4));
+    bpp_ = u16(h + 10);
+    compresion_ = u32(h + 12);
+    colores_usados = u32(h + 28);
+    if (ancho < 0) return fallo("negative width");
+    if (alto == INT32_MIN) return fallo("invalid height");
+    ancho_ = static_cast<std::uint64_t>(ancho);
+    abajo_arriba_ = alto > 0;
+    alto_ = static_cast<std::uint64_t>(alto < 0 ? -std::int64_t{alto} : alto);
+    if (cabecera >= 52) {
+      for (int i = 0; i < 3; ++i) mascaras[i] = u32(h + 36 + 4 * i);
+    }
+    if (cabecera >= 56) mascaras[3] = u32(h + 48);
+    if (cabecera == 40 && (compresion_ == BI_BITFIELDS || compresion_ == BI_ALPHABITFIELDS)) {
+      const unsigned n = compresion_ == BI_BITFIELDS ? 3 : 4;
+      if (d_.size() < tras_cabecera + 4 * n) return error_fin_datos();
+      for (unsigned i = 0; i < n; ++i) mascaras[i] = u32(&d_[tras_cabecera + 4 * i]);
+      tras_cabecera += 4 * n;
+    }
+  }
+  if (auto e = comprobar_dimensiones(Formato::Bmp, ancho_, alto_)) return *e;
+
+  switch (compresion_) {
+    case BI_RGB:
+      if (bpp_ != 1 && bpp_ != 2 && bpp_ != 4 && bpp_ != 8 && bpp_ != 16 && bpp_ != 24 && bpp_ != 32) {
+        return fallo("invalid bit count " + std::to_string(bpp_));
+      }
+      if (bpp_ == 16) mascaras[0] = 0x7C00, mascaras[1] = 0x03E0, mascaras[2] = 0x001F, mascaras[3] = 0;
+      if (bpp_ == 32) mascaras[0] = 0xFF0000, mascaras[1] = 0xFF00, mascaras[2] = 0xFF, mascaras[3] = 0;
+      break;
+    case BI_RLE8:
+    case BI_RLE4:
+      if (bpp_ != (compresion_ == BI_RLE8 ? 8u : 4u)) return fallo("bit count does not match RLE compression");
+      if (!abajo_arriba_) return fallo("top-down bitmaps cannot be RLE compressed");
+      break;
+    case BI_BITFIELDS:
+    case BI_ALPHABITFIELDS:
+      if (bpp_ != 16 && bpp_ != 32) return fallo("bit fields need 16 or 32 bits per pixel");
+      if (compresion_ == BI_BITFIELDS && cabecera < 56) mascaras[3] = 0;
+      break;
+    case BI_JPEG:
+    case BI_PNG:
+      return fallo("embedded JPEG or PNG data is not supported");
+    default:
+      return fallo("unknown compression method " + std::to_string(compresion_));
+  }
+
+  if (bpp_ == 16 || bpp_ == 32) {
+    std::optional<Campo> c[4];
+    for (int i = 0; i < 4; ++i) {
+      c[i] = campo(mascaras[i]);
+      if (!c[i]) return fallo("bit field mask is not contiguous");
+    }
+    if (c[0]->bits == 0 || c[1]->bits == 0 || c[2]->bits == 0) return fallo("bit field mask is empty");
+    const std::uint64_t todas = std::uint64_t{mascaras[0]} | mascaras[1] | mascaras[2] | mascaras[3];
+    if ((mascaras[0] & mascaras[1]) || (mascaras[0] & mascaras[2]) || (mascaras[1] & mascaras[2]) ||
+        ((mascaras[0] | mascaras[1] | mascaras[2]) & mascaras[3])) {
+      return fallo("bit field masks overlap");
+    }
+    if (bpp_ == 16 && todas > 0xFFFF) return fallo("bit field mask wider than the pixel");
+    rojo_ = *c[0], verde_ = *c[1], azul_ = *c[2], alfa_ = *c[3];
+  }
+  nc_ = alfa_.bits > 0 ? 4 : 3;
+  const Disposicion disposicion = nc_ == 4 ? Disposicion::Rgba8 : Disposicion::Rgb8;
+  Resultado<std::uint64_t> bytes = bytes_de_muestras(ancho_, alto_, disposicion);
+  TM_PROBAR(bytes);
+
+  if (bpp_ <= 8) {
+    const unsigned entrada = central ? 3 : 4;
+    std::uint64_t n = colores_usados == 0 ? (1u << bpp_) : std::min<std::uint64_t>(colores_usados, 1u << bpp_);
+    // The palette ends where the pixels begin, when they begin after it.
+    if (inicio_pixeles_ > tras_cabecera) n = std::min(n, (inicio_pixeles_ - tras_cabecera) / entrada);
+    if (d_.size() < tras_cabecera + n * entrada) return error_fin_datos();
+    paleta_.resize(n);
+    for (std::uint64_t i = 0; i < n; ++i) {
+      const std::uint8_t* p = &d_[tras_cabecera + i * entrada];
+      paleta_[i] = Color{p[2], p[1], p[0]};
+    }
+  }
+  if (inicio_pixeles_ < tras_cabecera) return fallo("pixel data overlaps the header");
+
+  ImagenDecodificada img;
+  img.ancho = static_cast<std::uint32_t>(ancho_);
+  img.alto = static_cast<std::uint32_t>(alto_);
+  img.disposicion = disposicion;
+  if (compresion_ == BI_RLE8 || compresion_ == BI_RLE4) {
+    img.muestras.resize(*bytes);
+    return rle(std::move(img));
+  }
+  // Check that every row is there before allocating for them.
+  const std::uint64_t bits_fila = ancho_ * bpp_;
+  const std::uint64_t fila = (bits_fila + 31) / 32 * 4;
+  if (d_.size() < inicio_pixeles_ || d_.size() - inicio_pixeles_ < fila * (alto_ - 1) + (bits_fila + 7) / 8) {
+    return error_fin_datos();
+  }
+  img.muestras.resize(*bytes);
+  return sin_comprimir(std::move(img));
+}
+
+Resultado<ImagenDecodificada> Decodificador::sin_comprimir(ImagenDecodificada img) {
+  const std::uint64_t fila = (ancho_ * bpp_ + 31) / 32 * 4;
+  for (std::uint64_t y = 0; y < alto_; ++y) {
+    const std::uint8_t* s = d_.data() + inicio_pixeles_ + y * fila;
+    std::uint8_t* p = pixel(img, 0, y);
+    for (std::uint64_t x = 0; x < ancho_; ++x, p += nc_) {
+      switch (bpp_) {
+        case 1:
+        case 2:
+        case 4:
+        case 8: {
+          const std::uint64_t bit = x * bpp_;
+          const unsigned i = (s[bit / 8] >> (8 - bpp_ - bit % 8)) & ((1u << bpp_) - 1);
+          poner(p, de_paleta(i));
+          break;
+        }
+        case 24:
+          poner(p, Color{s[3 * x + 2], s[3 * x + 1], s[3 * x]});
+          break;
+        default: {
+          const std::uint32_t v = bpp_ == 16 ? u16(s + 2 * x) : u32(s + 4 * x);
+          poner(p, Color{rojo_.leer(v), verde_.leer(v), azul_.leer(v)});
+          if (nc_ == 4) p[3] = alfa_.leer(v);
+        }
+      }
+    }
+  }
+  return img;
+}
+
+Resultado<ImagenDecodificada> Decodificador::rle(ImagenDecodificada img) {
+  const Color fondo = de_paleta(0);
+  for (std::uint64_t i = 0; i < ancho_ * alto_; ++i) poner(&img.muestras[i * nc_], fondo);
+  if (inicio_pixeles_ > d_.size()) return error_fin_datos();
+  const bool cuatro = compresion_ == BI_RLE4;
+  std::uint64_t pos = inicio_pixeles_, x = 0, y = 0;
+  auto escribir = [&](unsigned indice) {
+    if (x < ancho_ && y < alto_) poner(pixel(img, x, y), de_paleta(indice));
+    ++x;
+  };
+  while (y < alto_) {
+    if (d_.size() - pos < 2) return error_fin_datos();
+    const unsigned n = d_[pos], v = d_[pos + 1];
+    pos += 2;
+    if (n > 0) {
+      for (unsigned k = 0; k < n && x < ancho_; ++k) escribir(cuatro ? (k % 2 == 0 ? v >> 4 : v & 15) : v);
+      continue;
+    }
+    if (v == 0) {  // end of line
+      x = 0, ++y;
+    } else if (v == 1) {  // end of bitmap
+      break;
+    } else if (v == 2) {  // move right and up
+      if (d_.size() - pos < 2) return error_fin_datos();
+      x += d_[pos], y += d_[pos + 1];
+      pos += 2;
+    } else {  // v literal pixels, padded to a whole 16-bit word
+      const std::uint64_t largo = cuatro ? (v + 1) / 2 : v;
+      const std::uint64_t con_relleno = (largo + 1) / 2 * 2;
+      if (d_.size() - pos < con_relleno) return error_fin_datos();
+      for (unsigned k = 0; k < v; ++k) {
+        const std::uint8_t b = d_[pos + (cuatro ? k / 2 : k)];
+        escribir(cuatro ? (k % 2 == 0 ? b >> 4 : b & 15) : b);
+      }
+      pos += con_relleno;
+    }
+  }
+  return img;
+}
+
+}  // namespace
+
+Resultado<ImagenDecodificada> decodificar_bmp(Datos datos) { return Decodificador(datos).ejecutar(); }
+
+}  // namespace tipomorfo::imagen_interna

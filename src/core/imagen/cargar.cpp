@@ -1,0 +1,123 @@
+// cargar_imagen: choosing the format and handing the encoded bytes to its
+// decoder. A path's file is opened first, so that a missing or unreadable
+// file is reported as such whatever its name, and read whole into memory
+// only once its extension names a format we decode.
+#include <cerrno>
+#include <new>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/imagen/formatos.hpp"
+
+namespace tipomorfo {
+
+using namespace imagen_interna;
+
+namespace {
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const noexcept { return fd_; }
+
+ private:
+  int fd_;
+};
+
+ErrorDibujo error_sistema(int codigo) { return ErrorDibujo::imagen_ilegible(ErrorImagen::de_sistema(codigo)); }
+
+ErrorDibujo error_indeterminado() {
+  return ErrorDibujo::imagen_ilegible(ErrorImagen::de_formato("The image format could not be determined"));
+}
+
+ErrorDibujo error_no_soportado(Formato f) {
+  return ErrorDibujo::imagen_ilegible(
+      ErrorImagen::de_formato(std::string("The image format ") + nombre_formato(f) + " is not supported"));
+}
+
+Resultado<std::vector<std::uint8_t>> leer_todo(int fd) {
+  std::vector<std::uint8_t> datos;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    datos.reserve(static_cast<std::size_t>(st.st_size));
+  }
+  std::size_t usados = 0;
+  for (;;) {
+    if (datos.size() - usados < 65536) datos.resize(usados + std::max<std::size_t>(65536, usados / 2));
+    const ssize_t n = ::read(fd, datos.data() + usados, datos.size() - usados);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return error_sistema(errno);
+    }
+    if (n == 0) break;
+    usados += static_cast<std::size_t>(n);
+  }
+  datos.resize(usados);
+  datos.shrink_to_fit();
+  return datos;
+}
+
+Resultado<ImagenDecodificada> decodificar(Formato f, Datos datos) {
+  switch (f) {
+    case Formato::Png: return decodificar_png(datos);
+    case Formato::Jpeg: return decodificar_jpeg(datos);
+    case Formato::Gif: return decodificar_gif(datos);
+    case Formato::WebP: return decodificar_webp(datos);
+    case Formato::Bmp: return decodificar_bmp(datos);
+    default: return error_no_soportado(f);
+  }
+}
+
+Resultado<ImagenDecodificada> desde_ruta(const std::filesystem::path& ruta) {
+  const std::optional<std::string> extension = extension_de_ruta(ruta.native());
+  int fd;
+  do {
+    fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return error_sistema(errno);
+  Descriptor archivo(fd);
+  // A directory opens fine on this system but is no readable file.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return error_sistema(errno);
+  if (S_ISDIR(st.st_mode)) return error_sistema(EISDIR);
+
+  if (!extension) return error_indeterminado();
+  const std::optional<Formato> formato = formato_por_extension(*extension);
+  if (!formato) {
+    return ErrorDibujo::imagen_ilegible(ErrorImagen::de_formato(
+        "The file extension " + pista_extension(*extension) + " was not recognized as an image format"));
+  }
+  if (!tiene_decodificador(*formato)) return error_no_soportado(*formato);
+  Resultado<std::vector<std::uint8_t>> datos = leer_todo(fd);
+  TM_PROBAR(datos);
+  return decodificar(*formato, *datos);
+}
+
+Resultado<ImagenDecodificada> desde_bytes(const std::vector<std::uint8_t>& datos) {
+  const std::optional<Formato> formato = formato_por_firma(datos);
+  if (!formato) return error_indeterminado();
+  return decodificar(*formato, datos);
+}
+
+}  // namespace
+
+Resultado<ImagenDecodificada> cargar_imagen(const Imagen& imagen) {
+  try {
+    if (const auto* bytes = std::get_if<Imagen::Bytes>(&imagen.fuente)) return desde_bytes(bytes->datos);
+    return desde_ruta(std::get<Imagen::Ruta>(imagen.fuente).ruta);
+  } catch (const std::bad_alloc&) {
+    // Sizes stay within the sample budget, but the machine may still have
+    // less memory than that to give.
+    return error_limite();
+  }
+}
+
+}  // namespace tipomorfo

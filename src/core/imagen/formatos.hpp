@@ -1,0 +1,65 @@
+// Internal to picture input: the format table, the two ways of choosing a
+// format (file name extension, leading signature) and the per-format
+// decoders. Every decoder takes the whole encoded file in memory and checks
+// the sample budget (LIMITE_MUESTRAS) from the header before it allocates
+// the picture; what is left of the budget bounds its own working memory.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/comun/resultado.hpp"
+#include "core/imagen/imagen.hpp"
+
+namespace tipomorfo::imagen_interna {
+
+enum class Formato : std::uint8_t {
+  Png, Jpeg, Gif, WebP, Bmp,  // decoded
+  Tiff, Tga, Dds, Ico, Hdr, OpenExr, Pnm, Farbfeld, Avif, Qoi,  // recognised only
+};
+
+using Datos = std::span<const std::uint8_t>;
+
+// The name error texts use: "Png", "Jpeg", …, "OpenExr".
+const char* nombre_formato(Formato f) noexcept;
+bool tiene_decodificador(Formato f) noexcept;
+
+// The extension of a native path's final component: nothing when the path
+// has no final component, the component is "..", or its last dot is its
+// first or last character. The bytes are returned as they are.
+std::optional<std::string> extension_de_ruta(const std::string& ruta_nativa);
+
+// Case-insensitive (ASCII) lookup; an extension that is not valid UTF-8
+// matches nothing.
+std::optional<Formato> formato_por_extension(std::string_view extension);
+
+// The first signature of the table that the data starts with.
+std::optional<Formato> formato_por_firma(Datos datos);
+
+// `."ext"` as it appears in the unknown-extension message: the extension as
+// a debug string (quotes, backslashes and control characters escaped; bytes
+// that are not UTF-8 as \xNN) between a dot and backticks.
+std::string pista_extension(std::string_view extension);
+
+// Failure texts shared by the decoders.
+ErrorDibujo error_formato(Formato f, std::string_view detalle = {});
+ErrorDibujo error_limite();
+ErrorDibujo error_fin_datos();
+
+// Bytes needed by ancho × alto samples of the layout, or "Memory limit
+// exceeded" when that is above LIMITE_MUESTRAS (exactly the limit passes).
+Resultado<std::uint64_t> bytes_de_muestras(std::uint64_t ancho, std::uint64_t alto, Disposicion d);
+
+// Width and height must both be positive.
+std::optional<ErrorDibujo> comprobar_dimensiones(Formato f, std::uint64_t ancho, std::uint64_t alto);
+
+Resultado<ImagenDecodificada> decodificar_png(Datos datos);
+Resultado<ImagenDecodificada> decodificar_jpeg(Datos datos);
+Resultado<ImagenDecodificada> decodificar_gif(Datos datos);
+Resultado<ImagenDecodificada> decodificar_webp(Datos datos);
+Resultado<ImagenDecodificada> decodificar_bmp(Datos datos);
+
+}  // namespace tipomorfo::imagen_interna

@@ -1,0 +1,140 @@
+// GIF through giflib, first frame only: the records are read one by one up
+// to the first image, whose lines are decoded straight onto a canvas of the
+// logical screen's size (grown to hold the image when the screen is too
+// small, as some encoders write 0×0). The result is RGBA8: the frame's
+// transparent index gets alpha 0, and canvas pixels the first image does
+// not cover stay transparent black. Working memory beyond the canvas is one
+// line of indices and giflib's fixed LZW tables.
+//
+// Truncation: giflib pulls bytes through our reader; a read past the end of
+// the data fails there and is reported as an unexpected end of input. A
+// code stream that ends before the image is complete is damage (decoding
+// failure), like every other error giflib detects.
+#include <gif_lib.h>
+
+#include <cstring>
+#include <memory>
+
+#include "core/imagen/formatos.hpp"
+
+namespace tipomorfo::imagen_interna {
+
+namespace {
+
+struct Lector {
+  Datos datos;
+  std::size_t pos = 0;
+  bool agotado = false;
+};
+
+int leer(GifFileType* gif, GifByteType* destino, int n) {
+  auto* l = static_cast<Lector*>(gif->UserData);
+  const std::size_t quedan = l->datos.size() - l->pos;
+  if (n < 0) return 0;
+  std::size_t k = static_cast<std::size_t>(n);
+  if (k > quedan) {
+    l->agotado = true;
+    k = quedan;
+  }
+  std::memcpy(destino, l->datos.data() + l->pos, k);
+  l->pos += k;
+  return static_cast<int>(k);
+}
+
+struct CerrarGif {
+  void operator()(GifFileType* g) const noexcept {
+    int e = 0;
+    DGifCloseFile(g, &e);
+  }
+};
+using Gif = std::unique_ptr<GifFileType, CerrarGif>;
+
+ErrorDibujo error_gif(int codigo, const Lector& l) {
+  if (codigo == D_GIF_ERR_READ_FAILED || (l.agotado && codigo != D_GIF_ERR_EOF_TOO_SOON)) return error_fin_datos();
+  if (codigo == D_GIF_ERR_NOT_ENOUGH_MEM) return error_limite();
+  const char* texto = GifErrorString(codigo);
+  return error_formato(Formato::Gif, texto ? texto : "");
+}
+
+}  // namespace
+
+Resultado<ImagenDecodificada> decodificar_gif(Datos datos) {
+  Lector lector{datos};
+  int codigo = 0;
+  Gif gif(DGifOpen(&lector, leer, &codigo));
+  if (!gif) return error_gif(codigo, lector);
+
+  int transparente = NO_TRANSPARENT_COLOR;
+  for (;;) {
+    GifRecordType tipo;
+    if (DGifGetRecordType(gif.get(), &tipo) == GIF_ERROR) return error_gif(gif->Error, lector);
+    if (tipo == TERMINATE_RECORD_TYPE) return error_formato(Formato::Gif, "no image in file");
+    if (tipo == EXTENSION_RECORD_TYPE) {
+      int funcion = 0;
+      GifByteType* ext = nullptr;
+      if (DGifGetExtension(gif.get(), &funcion, &ext) == GIF_ERROR) return error_gif(gif->Error, lector);
+      if (funcion == GRAPHICS_EXT_FUNC_CODE && ext != nullptr) {
+        GraphicsControlBlock gcb{};
+        if (DGifExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_OK) transparente = gcb.TransparentColor;
+      }
+      while (ext != nullptr) {
+        if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) return error_gif(gif->Error, lector);
+      }
+      continue;
+    }
+    if (tipo != IMAGE_DESC_RECORD_TYPE) continue;
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return error_gif(gif->Error, lector);
+    break;
+  }
+
+  const GifImageDesc& desc = gif->Image;
+  if (desc.Width <= 0 || desc.Height <= 0) return error_formato(Formato::Gif, "image has zero width or height");
+  const std::uint64_t ancho = std::max<std::uint64_t>(gif->SWidth, std::uint64_t(desc.Left) + desc.Width);
+  const std::uint64_t alto = std::max<std::uint64_t>(gif->SHeight, std::uint64_t(desc.Top) + desc.Height);
+  Resultado<std::uint64_t> bytes = bytes_de_muestras(ancho, alto, Disposicion::Rgba8);
+  TM_PROBAR(bytes);
+  if (static_cast<std::uint64_t>(desc.Width) > LIMITE_MUESTRAS - *bytes) return error_limite();
+
+  const ColorMapObject* paleta = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+  if (paleta == nullptr) return error_formato(Formato::Gif, "image has no color map");
+
+  ImagenDecodificada img;
+  img.ancho = static_cast<std::uint32_t>(ancho);
+  img.alto = static_cast<std::uint32_t>(alto);
+  img.disposicion = Disposicion::Rgba8;
+  img.muestras.resize(*bytes);
+  std::vector<GifPixelType> linea(static_cast<std::size_t>(desc.Width));
+
+  auto pintar = [&](std::uint64_t fila) {
+    std::uint8_t* destino = img.muestras.data() + ((desc.Top + fila) * ancho + desc.Left) * 4;
+    for (int x = 0; x < desc.Width; ++x, destino += 4) {
+      const int i = linea[static_cast<std::size_t>(x)];
+      if (i < paleta->ColorCount) {
+        destino[0] = paleta->Colors[i].Red;
+        destino[1] = paleta->Colors[i].Green;
+        destino[2] = paleta->Colors[i].Blue;
+      }  // an index past the palette is black
+      destino[3] = i == transparente ? 0 : 255;
+    }
+  };
+
+  const std::uint64_t filas = static_cast<std::uint64_t>(desc.Height);
+  if (desc.Interlace) {
+    static constexpr int INICIO[] = {0, 4, 2, 1};
+    static constexpr int PASO[] = {8, 8, 4, 2};
+    for (int pasada = 0; pasada < 4; ++pasada) {
+      for (std::uint64_t y = INICIO[pasada]; y < filas; y += PASO[pasada]) {
+        if (DGifGetLine(gif.get(), linea.data(), desc.Width) == GIF_ERROR) return error_gif(gif->Error, lector);
+        pintar(y);
+      }
+    }
+  } else {
+    for (std::uint64_t y = 0; y < filas; ++y) {
+      if (DGifGetLine(gif.get(), linea.data(), desc.Width) == GIF_ERROR) return error_gif(gif->Error, lector);
+      pintar(y);
+    }
+  }
+  return img;
+}
+
+}  // namespace tipomorfo::imagen_interna

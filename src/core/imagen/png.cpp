@@ -1,0 +1,121 @@
+// PNG through libspng. Samples keep the file's layout: grey, grey + alpha,
+// RGB and RGBA at 8 or 16 bits (low bit depths widened to 8), palettes
+// expanded to RGB8, and tRNS turned into an alpha channel. Only the default
+// image (IDAT) is decoded, which for an animated PNG is what a viewer
+// without animation support shows.
+//
+// Truncation: libspng reads the buffer through its own cursor; running off
+// the end of the data (SPNG_IO_EOF) is reported as an unexpected end of
+// input, everything libspng detects itself (bad CRC, bad zlib stream,
+// invalid chunk order) as a decoding failure.
+#include <spng.h>
+
+#include <memory>
+
+#include "core/imagen/formatos.hpp"
+
+namespace tipomorfo::imagen_interna {
+
+namespace {
+
+struct LiberarCtx {
+  void operator()(spng_ctx* c) const noexcept { spng_ctx_free(c); }
+};
+using Ctx = std::unique_ptr<spng_ctx, LiberarCtx>;
+
+ErrorDibujo error_spng(int codigo) {
+  if (codigo == SPNG_IO_EOF) return error_fin_datos();
+  if (codigo == SPNG_EMEM || codigo == SPNG_ECHUNK_LIMITS) return error_limite();
+  return error_formato(Formato::Png, spng_strerror(codigo));
+}
+
+// Ancillary chunk data libspng may hold: what the samples leave over, and
+// never more than a generous fixed amount for metadata.
+constexpr std::uint64_t TOPE_FRAGMENTOS = 64u << 20;
+
+}  // namespace
+
+Resultado<ImagenDecodificada> decodificar_png(Datos datos) {
+  Ctx ctx(spng_ctx_new(0));
+  if (!ctx) return error_limite();
+  if (int r = spng_set_png_buffer(ctx.get(), datos.data(), datos.size())) return error_spng(r);
+
+  spng_ihdr ihdr{};
+  if (int r = spng_get_ihdr(ctx.get(), &ihdr)) return error_spng(r);
+  if (auto e = comprobar_dimensiones(Formato::Png, ihdr.width, ihdr.height)) return *e;
+
+  const bool profundo = ihdr.bit_depth == 16;
+  Disposicion sin_trns;
+  switch (ihdr.color_type) {
+    case SPNG_COLOR_TYPE_GRAYSCALE: sin_trns = profundo ? Disposicion::Gris16 : Disposicion::Gris8; break;
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: sin_trns = profundo ? Disposicion::GrisAlfa16 : Disposicion::GrisAlfa8; break;
+    case SPNG_COLOR_TYPE_TRUECOLOR: sin_trns = profundo ? Disposicion::Rgb16 : Disposicion::Rgb8; break;
+    case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA: sin_trns = profundo ? Disposicion::Rgba16 : Disposicion::Rgba8; break;
+    case SPNG_COLOR_TYPE_INDEXED: sin_trns = Disposicion::Rgb8; break;
+    default: return error_formato(Formato::Png, "invalid color type");
+  }
+  Disposicion con_trns = sin_trns;
+  switch (sin_trns) {
+    case Disposicion::Gris8: con_trns = Disposicion::GrisAlfa8; break;
+    case Disposicion::Gris16: con_trns = Disposicion::GrisAlfa16; break;
+    case Disposicion::Rgb8: con_trns = Disposicion::Rgba8; break;
+    case Disposicion::Rgb16: con_trns = Disposicion::Rgba16; break;
+    default: break;
+  }
+
+  // The budget is checked before libspng reads any chunk beyond the header,
+  // first for the smaller layout, and the chunk cache gets what the larger
+  // one would leave.
+  Resultado<std::uint64_t> minimo = bytes_de_muestras(ihdr.width, ihdr.height, sin_trns);
+  TM_PROBAR(minimo);
+  Resultado<std::uint64_t> maximo = bytes_de_muestras(ihdr.width, ihdr.height, con_trns);
+  const std::uint64_t resto = maximo.ok() ? LIMITE_MUESTRAS - *maximo : 0;
+  const std::size_t cache = static_cast<std::size_t>(std::min(resto, TOPE_FRAGMENTOS));
+  if (int r = spng_set_chunk_limits(ctx.get(), cache, cache)) return error_spng(r);
+
+  spng_trns trns{};
+  const int r_trns = spng_get_trns(ctx.get(), &trns);
+  if (r_trns != 0 && r_trns != SPNG_ECHUNKAVAIL) return error_spng(r_trns);
+  const bool hay_trns = r_trns == 0 && con_trns != sin_trns;
+  const Disposicion disposicion = hay_trns ? con_trns : sin_trns;
+  Resultado<std::uint64_t> bytes = bytes_de_muestras(ihdr.width, ihdr.height, disposicion);
+  TM_PROBAR(bytes);
+
+  int fmt = SPNG_FMT_PNG;
+  int banderas = 0;
+  switch (disposicion) {
+    case Disposicion::Gris8: fmt = SPNG_FMT_G8; break;
+    case Disposicion::GrisAlfa8:
+      fmt = hay_trns ? SPNG_FMT_GA8 : SPNG_FMT_PNG;
+      banderas = hay_trns ? SPNG_DECODE_TRNS : 0;
+      break;
+    case Disposicion::GrisAlfa16:
+      fmt = hay_trns ? SPNG_FMT_GA16 : SPNG_FMT_PNG;
+      banderas = hay_trns ? SPNG_DECODE_TRNS : 0;
+      break;
+    case Disposicion::Rgb8: fmt = SPNG_FMT_RGB8; break;
+    case Disposicion::Rgba8:
+      fmt = SPNG_FMT_RGBA8;
+      banderas = hay_trns ? SPNG_DECODE_TRNS : 0;
+      break;
+    case Disposicion::Rgba16:
+      fmt = hay_trns ? SPNG_FMT_RGBA16 : SPNG_FMT_PNG;
+      banderas = hay_trns ? SPNG_DECODE_TRNS : 0;
+      break;
+    default: fmt = SPNG_FMT_PNG; break;  // Gris16, Rgb16: host-endian as stored
+  }
+
+  std::size_t largo = 0;
+  if (int r = spng_decoded_image_size(ctx.get(), fmt, &largo)) return error_spng(r);
+  if (largo != *bytes) return error_formato(Formato::Png, "unexpected decoded size");
+
+  ImagenDecodificada img;
+  img.ancho = ihdr.width;
+  img.alto = ihdr.height;
+  img.disposicion = disposicion;
+  img.muestras.resize(largo);
+  if (int r = spng_decode_image(ctx.get(), img.muestras.data(), largo, fmt, banderas)) return error_spng(r);
+  return img;
+}
+
+}  // namespace tipomorfo::imagen_interna
