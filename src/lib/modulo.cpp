@@ -25,6 +25,8 @@ int ejecutar_modulo(PyObject* modulo) {
   PyMethodDef* const funciones[] = {
       &py::DEF_DIBUJAR,
       &py::DEF_ANALIZAR,
+      &py::DEF_ANIMAR,
+      &py::DEF_CLI,
   };
   for (PyMethodDef* def : funciones)
     if (enlace::agregar_funcion(modulo, def) < 0) return -1;

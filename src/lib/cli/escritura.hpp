@@ -1,0 +1,27 @@
+// Writing the command line's output: whole buffers to a descriptor, and
+// whole files, with the system's error descriptions.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tipomorfo::cli {
+
+// Exit code after the reader of our output went away (a closed pipe, as in
+// `tipomorfo foto.png -t hola | head -c1`). Python ignores SIGPIPE, so the
+// write fails with EPIPE instead of killing the process; we then end
+// quietly with the code a shell shows for a tool killed by SIGPIPE,
+// 128 + 13, so that pipelines and `set -o pipefail` see what they expect
+// from any other command stopped the same way.
+inline constexpr int CODIGO_TUBERIA_CERRADA = 141;
+
+// Writes every byte, going on after partial writes and interrupted calls.
+// Returns 0, or the errno of the failed write.
+int escribir_todo(int fd, std::string_view bytes) noexcept;
+
+// Creates or truncates the file and writes the bytes; the description of
+// the failure ("Permission denied (os error 13)") otherwise.
+std::optional<std::string> escribir_archivo(const std::string& ruta, std::string_view bytes);
+
+}  // namespace tipomorfo::cli
