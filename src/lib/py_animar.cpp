@@ -1,0 +1,67 @@
+// tipomorfo.animar: converts the arguments in signature order, reads the
+// width and whitespace words, decodes the picture and returns the frames
+// as a list of str.
+#include <Python.h>
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "animacion/fotogramas/animacion.hpp"
+#include "core/comun/opciones.hpp"
+#include "core/imagen/imagen.hpp"
+#include "lib/enlace/argumentos.hpp"
+#include "lib/enlace/conversion.hpp"
+#include "lib/enlace/errores.hpp"
+#include "lib/enlace/guardia.hpp"
+
+namespace tipomorfo::py {
+namespace {
+
+constexpr const char* DOC =
+    "animar(imagen, texto, fotogramas=None, paso=1, latido=0.0, ancho=..., aspecto=2.0, "
+    "repetir=True, espacios=\"normal\", umbral=None, invertir=False, huecos=False, suavizar=0, "
+    "desfase=0, color=False)\n--\n\n"
+    "Fotogramas de un tipomorfo animado: el texto avanza `paso` letras por\n"
+    "fotograma y, con `latido` > 0, la figura late una vez por vuelta. Con\n"
+    "`fotogramas=None` se calculan los justos para un bucle sin costura.";
+
+constexpr std::array<const char*, 15> PARAMETROS{
+    "imagen",   "texto",  "fotogramas", "paso",   "latido",   "ancho",   "aspecto", "repetir",
+    "espacios", "umbral", "invertir",   "huecos", "suavizar", "desfase", "color"};
+
+enlace::Ref animar(PyObject* args, PyObject* kwargs) {
+  const auto a = enlace::enlazar("animar", PARAMETROS, 2, args, kwargs);
+
+  // Converted in signature order: the first refusal is the one raised.
+  const Imagen imagen = enlace::imagen(a[0], "imagen");
+  const std::string texto = enlace::texto(a[1], "texto");
+  OpcionesAnimacion animacion;
+  animacion.fotogramas = a[2] ? enlace::cuenta_opcional(a[2], "fotogramas") : std::nullopt;
+  animacion.paso = a[3] ? enlace::cuenta(a[3], "paso") : 1;
+  animacion.latido = a[4] ? enlace::real32(a[4], "latido") : 0.0f;
+  const enlace::AnchoPy ancho =
+      a[5] ? enlace::ancho(a[5], "ancho") : enlace::AnchoPy{std::uint64_t{60}};
+  Opciones o;
+  o.aspecto = a[6] ? enlace::real32(a[6], "aspecto") : 2.0f;
+  o.repetir = a[7] ? enlace::bandera(a[7], "repetir") : true;
+  const std::string espacios = a[8] ? enlace::texto(a[8], "espacios") : std::string("normal");
+  o.umbral = a[9] ? enlace::umbral(a[9], "umbral") : std::nullopt;
+  o.invertir = a[10] ? enlace::bandera(a[10], "invertir") : false;
+  o.huecos = a[11] ? enlace::bandera(a[11], "huecos") : false;
+  o.suavizar = a[12] ? enlace::cuenta(a[12], "suavizar") : 0;
+  o.desfase = a[13] ? enlace::cuenta(a[13], "desfase") : 0;
+  o.color = a[14] ? enlace::bandera(a[14], "color") : false;
+
+  o.ancho = enlace::exigir(enlace::leer(ancho));
+  o.espacios = enlace::exigir(leer_espacios(espacios));
+  ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen));
+  return enlace::a_lista_str(
+      enlace::exigir(animar_texto(std::move(decodificada), texto, o, animacion)));
+}
+
+}  // namespace
+
+PyMethodDef DEF_ANIMAR = enlace::definir<animar>("animar", DOC);
+
+}  // namespace tipomorfo::py
