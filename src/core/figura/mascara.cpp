@@ -1,0 +1,78 @@
+// Colour statistics of the figure mask: order statistics from histograms,
+// the colour distance and the automatic threshold.
+#include <cmath>
+
+#include "core/figura/silueta.hpp"
+
+namespace tipomorfo::mascara {
+
+std::uint8_t elemento_ordenado(const std::uint64_t (&histograma)[256], std::uint64_t indice) noexcept {
+  std::uint64_t vistos = 0;
+  for (unsigned v = 0; v < 256; ++v) {
+    vistos += histograma[v];
+    if (vistos > indice) return static_cast<std::uint8_t>(v);
+  }
+  return 255;
+}
+
+namespace {
+
+// sqrt(d) × 255 / 441.7 in single precision, multiplied before dividing,
+// rounded half away from zero and clamped to a byte.
+std::uint8_t distancia_de_suma(float d) noexcept {
+  const float v = std::round(std::sqrt(d) * 255.0f / 441.7f);
+  if (!(v > 0.0f)) return 0;
+  if (v >= 255.0f) return 255;
+  return static_cast<std::uint8_t>(v);
+}
+
+}  // namespace
+
+std::uint8_t distancia(Rgb color, Rgb fondo) noexcept {
+  const float dr = static_cast<float>(color.r) - static_cast<float>(fondo.r);
+  const float dg = static_cast<float>(color.g) - static_cast<float>(fondo.g);
+  const float db = static_cast<float>(color.b) - static_cast<float>(fondo.b);
+  return distancia_de_suma(dr * dr + dg * dg + db * db);
+}
+
+TablaDistancias::TablaDistancias(Rgb fondo) : por_suma_(3 * 255 * 255 + 1) {
+  const std::uint8_t base[3] = {fondo.r, fondo.g, fondo.b};
+  for (int c = 0; c < 3; ++c) {
+    for (int v = 0; v < 256; ++v) {
+      const int d = v - base[c];
+      cuadrados_[c][v] = static_cast<std::uint32_t>(d * d);
+    }
+  }
+  // Every sum below 2^24 converts to float exactly, so the entry equals the
+  // formula applied to the float sum of the squared differences.
+  for (std::size_t s = 0; s < por_suma_.size(); ++s) por_suma_[s] = distancia_de_suma(static_cast<float>(s));
+}
+
+std::uint8_t umbral_otsu(const std::uint64_t (&histograma)[256], std::uint64_t total_pixeles) {
+  const double n = static_cast<double>(total_pixeles);
+  double total = 0.0;
+  for (int m = 0; m < 256; ++m) total += static_cast<double>(m) * static_cast<double>(histograma[m]);
+  double w_b = 0.0;
+  double sum_b = 0.0;
+  double mejor = -1.0;
+  std::uint8_t umbral = 0;
+  for (int m = 0; m < 256; ++m) {
+    const double h = static_cast<double>(histograma[m]);
+    w_b += h;
+    if (w_b == 0.0) continue;
+    const double w_f = n - w_b;
+    if (w_f == 0.0) break;
+    sum_b += static_cast<double>(m) * h;
+    const double m_b = sum_b / w_b;
+    const double m_f = (total - sum_b) / w_f;
+    const double diferencia = m_b - m_f;
+    const double puntuacion = diferencia * diferencia * (w_f * w_b);
+    if (puntuacion > mejor) {
+      mejor = puntuacion;
+      umbral = static_cast<std::uint8_t>(m);
+    }
+  }
+  return umbral;
+}
+
+}  // namespace tipomorfo::mascara

@@ -1,0 +1,130 @@
+// The cell grid, answered from the summed-area table of the mask: each cell
+// costs four look-ups whatever the size of its block.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/figura/rejilla.hpp"
+
+namespace tipomorfo {
+
+namespace {
+
+// Float to unsigned: truncates towards zero, 0 for negative values and NaN,
+// the largest value for anything at or beyond 2^64.
+std::uint64_t truncar(float v) noexcept {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 18446744073709551616.0f) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(v);
+}
+
+// Start and end of block `indice` along one axis of `total` pixels (> 0).
+std::uint64_t inicio(std::uint64_t indice, float tamano, std::uint64_t total) noexcept {
+  return std::min(total - 1, truncar(static_cast<float>(indice) * tamano));
+}
+
+std::uint64_t fin(std::uint64_t indice, float tamano, std::uint64_t total) noexcept {
+  const std::uint64_t a = inicio(indice, tamano, total);
+  std::uint64_t b = truncar(static_cast<float>(indice + 1) * tamano);
+  if (b < a + 1) b = a + 1;
+  if (b > total) b = total;
+  return b;
+}
+
+}  // namespace
+
+std::uint64_t GeometriaCeldas::x0(std::uint64_t columna) const noexcept {
+  return ancho_px == 0 ? 0 : inicio(columna, ancho_celda, ancho_px);
+}
+std::uint64_t GeometriaCeldas::x1(std::uint64_t columna) const noexcept {
+  return ancho_px == 0 ? 0 : fin(columna, ancho_celda, ancho_px);
+}
+std::uint64_t GeometriaCeldas::y0(std::uint64_t fila) const noexcept {
+  return alto_px == 0 ? 0 : inicio(fila, alto_celda, alto_px);
+}
+std::uint64_t GeometriaCeldas::y1(std::uint64_t fila) const noexcept {
+  return alto_px == 0 ? 0 : fin(fila, alto_celda, alto_px);
+}
+
+GeometriaCeldas geometria_celdas(std::uint64_t ancho_px, std::uint64_t alto_px, float aspecto,
+                                 std::uint64_t columnas) noexcept {
+  GeometriaCeldas g;
+  g.columnas = columnas;
+  g.ancho_px = ancho_px;
+  g.alto_px = alto_px;
+  g.ancho_celda = static_cast<float>(ancho_px) / static_cast<float>(columnas);
+  g.alto_celda = aspecto * g.ancho_celda;
+  if (ancho_px == 0 || alto_px == 0) {
+    // No pixels: one row of empty blocks, never figure.
+    g.filas = 1;
+    return g;
+  }
+  const std::uint64_t filas = truncar(std::round(static_cast<float>(alto_px) / g.alto_celda));
+  g.filas = filas == 0 ? 1 : filas;
+  return g;
+}
+
+namespace {
+
+GeometriaCeldas geometria_de(const Silueta& s, std::uint64_t columnas) noexcept {
+  return geometria_celdas(s.ancho_px, s.alto_px, s.aspecto, columnas);
+}
+
+// Calls f(fila, columna, figura) for every cell in reading order.
+template <class F>
+void recorrer_celdas(const Silueta& s, const GeometriaCeldas& g, F&& f) {
+  const bool vacia = s.ancho_px == 0 || s.alto_px == 0;
+  for (std::uint64_t r = 0; r < g.filas; ++r) {
+    const std::uint64_t y0 = g.y0(r);
+    const std::uint64_t y1 = g.y1(r);
+    const std::uint64_t alto = y1 - y0;
+    // x1 of one column and x0 of the next come from the same product, so
+    // each column needs one.
+    std::uint64_t x0 = 0;
+    for (std::uint64_t i = 0; i < g.columnas; ++i) {
+      if (vacia) {
+        f(r, i, false);
+        continue;
+      }
+      const std::uint64_t corte = truncar(static_cast<float>(i + 1) * g.ancho_celda);
+      std::uint64_t x1 = corte;
+      if (x1 < x0 + 1) x1 = x0 + 1;
+      if (x1 > s.ancho_px) x1 = s.ancho_px;
+      const std::uint64_t k = (x1 - x0) * alto;
+      const std::uint64_t figura = s.figura_en(x0, y0, x1, y1);
+      f(r, i, 2 * figura >= k);
+      x0 = std::min(s.ancho_px - 1, corte);
+    }
+  }
+}
+
+}  // namespace
+
+Resultado<Vacio> comprobar_columnas(const Silueta& silueta, std::uint64_t columnas) {
+  const GeometriaCeldas g = geometria_de(silueta, columnas);
+  if (columnas > CELDAS_MAXIMAS || (columnas > 0 && g.filas > CELDAS_MAXIMAS / columnas)) {
+    return ErrorDibujo::opcion_invalida(
+        "ancho demasiado grande para la imagen: la rejilla pasaría de 67108864 celdas");
+  }
+  return Vacio{};
+}
+
+Rejilla rejilla_en(const Silueta& silueta, std::uint64_t columnas) {
+  const GeometriaCeldas g = geometria_de(silueta, columnas);
+  Rejilla rejilla;
+  rejilla.columnas = columnas;
+  rejilla.num_filas = g.filas;
+  rejilla.celdas.resize(g.filas * columnas);
+  std::uint8_t* c = rejilla.celdas.data();
+  recorrer_celdas(silueta, g, [&](std::uint64_t, std::uint64_t, bool figura) { *c++ = figura; });
+  return rejilla;
+}
+
+std::uint64_t capacidad(const Silueta& silueta, std::uint64_t columnas) {
+  const GeometriaCeldas g = geometria_de(silueta, columnas);
+  std::uint64_t total = 0;
+  recorrer_celdas(silueta, g, [&](std::uint64_t, std::uint64_t, bool figura) { total += figura; });
+  return total;
+}
+
+}  // namespace tipomorfo

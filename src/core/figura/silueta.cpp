@@ -1,0 +1,200 @@
+// extraer_silueta: from the decoded picture to the figure mask. The picture
+// is read pixel by pixel in its own layout; the distances are written into
+// the mask buffer itself and thresholded in place, and the samples are
+// released as soon as the last pass over them is done, so that at no time a
+// second picture-sized buffer besides the mask (and the colours, when asked
+// for) is alive.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "core/figura/pixeles.hpp"
+#include "core/figura/silueta.hpp"
+
+namespace tipomorfo {
+
+namespace {
+
+using pixeles::Rgba;
+
+struct Borde {
+  std::uint64_t r[256] = {};
+  std::uint64_t g[256] = {};
+  std::uint64_t b[256] = {};
+  std::uint64_t cuenta = 0;
+
+  void anadir(Rgba p) noexcept {
+    ++r[p.r];
+    ++g[p.g];
+    ++b[p.b];
+    ++cuenta;
+  }
+};
+
+// Visits the border in the sampling order: (x, 0) and (x, H−1) for every x,
+// then (0, y) and (W−1, y) for every y. Corners come twice, and so does the
+// only row of a one-row picture.
+template <class F>
+void recorrer_borde(std::size_t ancho, std::size_t alto, F&& f) {
+  for (std::size_t x = 0; x < ancho; ++x) {
+    f(x);
+    f(x + (alto - 1) * ancho);
+  }
+  for (std::size_t y = 0; y < alto; ++y) {
+    f(y * ancho);
+    f(y * ancho + ancho - 1);
+  }
+}
+
+bool aspecto_valido(float aspecto) noexcept { return aspecto > 0.0f && std::isfinite(aspecto); }
+
+// Builds the mask (1 = figure) before closing, hole fill and inversion, and
+// the colours when `colores` is not null.
+template <class L>
+void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
+             std::optional<std::uint8_t> umbral, std::uint8_t* m, Rgb* colores) {
+  const std::size_t n = ancho * alto;
+  auto pixel = [&](std::size_t i) { return L::leer(muestras + i * L::paso); };
+  auto guardar_color = [&](std::size_t i, Rgba p) {
+    if (colores != nullptr) colores[i] = Rgb{p.r, p.g, p.b};
+  };
+
+  bool transparente = false;
+  if constexpr (L::alfa) {
+    for (std::size_t i = 0; i < n && !transparente; ++i) transparente = pixel(i).a < 250;
+  }
+  if (transparente) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const Rgba p = pixel(i);
+      m[i] = p.a >> 7;
+      guardar_color(i, p);
+    }
+    return;
+  }
+
+  Borde borde;
+  recorrer_borde(ancho, alto, [&](std::size_t i) { borde.anadir(pixel(i)); });
+  const std::uint64_t medio = borde.cuenta / 2;
+  const Rgb fondo{mascara::elemento_ordenado(borde.r, medio), mascara::elemento_ordenado(borde.g, medio),
+                  mascara::elemento_ordenado(borde.b, medio)};
+  const mascara::TablaDistancias distancia(fondo);
+
+  // Distances go into the mask buffer; the histogram is kept in four
+  // interleaved parts so that equal neighbouring distances do not wait on
+  // each other's increment.
+  std::uint64_t partes[4][256] = {};
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    for (std::size_t j = 0; j < 4; ++j) {
+      const Rgba p = pixel(i + j);
+      const std::uint8_t d = distancia(p.r, p.g, p.b);
+      m[i + j] = d;
+      ++partes[j][d];
+      guardar_color(i + j, p);
+    }
+  }
+  for (; i < n; ++i) {
+    const Rgba p = pixel(i);
+    const std::uint8_t d = distancia(p.r, p.g, p.b);
+    m[i] = d;
+    ++partes[0][d];
+    guardar_color(i, p);
+  }
+
+  std::uint8_t t;
+  if (umbral) {
+    t = *umbral;
+  } else {
+    std::uint64_t histograma[256];
+    for (int v = 0; v < 256; ++v) histograma[v] = partes[0][v] + partes[1][v] + partes[2][v] + partes[3][v];
+    std::uint64_t en_borde[256] = {};
+    std::uint64_t cuenta = 0;
+    recorrer_borde(ancho, alto, [&](std::size_t k) {
+      ++en_borde[m[k]];
+      ++cuenta;
+    });
+    const std::uint8_t p = mascara::elemento_ordenado(en_borde, cuenta * 99 / 100);
+    const std::uint8_t p_mas = p > 245 ? 255 : static_cast<std::uint8_t>(p + 10);
+    const std::uint8_t otsu = mascara::umbral_otsu(histograma, n);
+    t = std::min(p_mas, otsu);
+  }
+  for (std::size_t k = 0; k < n; ++k) m[k] = m[k] > t;
+}
+
+}  // namespace
+
+Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& opciones) {
+  if (!opciones.ancho.es_auto() && opciones.ancho.columnas() == 0) {
+    return ErrorDibujo::opcion_invalida("ancho debe ser > 0");
+  }
+  if (!aspecto_valido(opciones.aspecto)) return ErrorDibujo::opcion_invalida("aspecto debe ser > 0");
+
+  Silueta s;
+  s.ancho_px = imagen.ancho;
+  s.alto_px = imagen.alto;
+  s.aspecto = opciones.aspecto;
+  const std::size_t ancho = imagen.ancho;
+  const std::size_t alto = imagen.alto;
+  const std::size_t n = ancho * alto;
+  if (n == 0) {
+    // The decoder never hands on such a picture; an empty mask then ends the
+    // request with SinSilueta instead of sampling a border that is not there.
+    construir_sumas(s);
+    return s;
+  }
+
+  pixeles::con_lector(imagen.disposicion, [&](auto lector) {
+    using L = decltype(lector);
+    if (imagen.muestras.size() / L::paso < n) {
+      throw std::logic_error("extraer_silueta: la imagen tiene menos muestras que píxeles");
+    }
+    s.mascara.resize(n);
+    if (opciones.color) s.colores.resize(n);
+    separar<L>(imagen.muestras.data(), ancho, alto, opciones.umbral, s.mascara.data(),
+               opciones.color ? s.colores.data() : nullptr);
+  });
+  // Every later step works on the mask alone.
+  std::vector<std::uint8_t>().swap(imagen.muestras);
+
+  mascara::suavizar_mascara(s.mascara, ancho, alto, opciones.suavizar);
+  const std::uint8_t figura = opciones.invertir ? 0 : 1;
+  if (!opciones.huecos) {
+    // Reached background (2) stays background; figure and unreached holes
+    // become figure; inversion is applied in the same pass.
+    mascara::marcar_fondo_exterior(s.mascara, ancho, alto);
+    for (std::uint8_t& v : s.mascara) v = v == 2 ? figura ^ 1 : figura;
+  } else if (opciones.invertir) {
+    for (std::uint8_t& v : s.mascara) v ^= 1;
+  }
+  construir_sumas(s);
+  return s;
+}
+
+void construir_sumas(Silueta& silueta) {
+  const std::size_t ancho = silueta.ancho_px;
+  const std::size_t alto = silueta.alto_px;
+  const std::size_t paso = ancho + 1;
+  std::vector<std::uint32_t> sumas;
+  // Release the old table first: rebuilding must not hold two of them.
+  std::vector<std::uint32_t>().swap(silueta.sumas);
+  sumas.resize(paso * (alto + 1));
+  if (silueta.mascara.size() == ancho * alto) {
+    const std::uint8_t* m = silueta.mascara.data();
+    for (std::size_t y = 0; y < alto; ++y) {
+      const std::uint32_t* arriba = sumas.data() + y * paso;
+      std::uint32_t* abajo = sumas.data() + (y + 1) * paso;
+      const std::uint8_t* fila = m + y * ancho;
+      std::uint32_t en_fila = 0;
+      abajo[0] = 0;
+      for (std::size_t x = 0; x < ancho; ++x) {
+        en_fila += fila[x];
+        abajo[x + 1] = arriba[x + 1] + en_fila;
+      }
+    }
+  }
+  silueta.sumas = std::move(sumas);
+}
+
+}  // namespace tipomorfo
