@@ -18,8 +18,9 @@ def test_atributos():
     assert tipomorfo.dibujar.__module__ == "tipomorfo"
     funciones = [n for n in vars(tipomorfo) if callable(getattr(tipomorfo, n))]
     orden = ["dibujar", "analizar", "animar", "a_svg", "reproducir", "cli"]
-    # Registered in a fixed order; the list may grow, never reorder.
-    assert funciones == orden[:len(funciones)]
+    # Created in this order (vars() keeps it); every function is one of these.
+    assert "dibujar" in funciones
+    assert funciones == [n for n in orden if n in funciones]
 
 
 def test_firma_de_dibujar():

@@ -152,14 +152,15 @@ struct Rechazo {
   std::string motivo;  // "Tipo: mensaje"
 };
 
-// Runs one form. On failure takes the pending exception off as a Rechazo;
-// a BaseException that is not an Exception (KeyboardInterrupt) goes on.
+// Runs one form. On failure takes the pending exception off as a Rechazo.
+// What says nothing about the value goes on unchanged: a BaseException that
+// is not an Exception (KeyboardInterrupt) and MemoryError.
 template <class F>
 auto intentar(const char* forma, Rechazo& rechazo, F&& f) -> std::optional<decltype(f())> {
   try {
     return f();
   } catch (const ErrorPython&) {
-    if (!PyErr_ExceptionMatches(PyExc_Exception)) throw;
+    if (!PyErr_ExceptionMatches(PyExc_Exception) || PyErr_ExceptionMatches(PyExc_MemoryError)) throw;
     PyObject* tipo = nullptr;
     PyObject* valor = nullptr;
     PyObject* traza = nullptr;
