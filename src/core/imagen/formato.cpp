@@ -12,7 +12,7 @@ struct Extension {
   Formato formato;
 };
 
-constexpr std::array<Extension, 21> EXTENSIONES{{
+constexpr std::array<Extension, 23> EXTENSIONES{{
     {"png", Formato::Png},      {"apng", Formato::Png},   {"jpg", Formato::Jpeg},
     {"jpeg", Formato::Jpeg},    {"jfif", Formato::Jpeg},  {"gif", Formato::Gif},
     {"webp", Formato::WebP},    {"bmp", Formato::Bmp},    {"tif", Formato::Tiff},
@@ -20,6 +20,7 @@ constexpr std::array<Extension, 21> EXTENSIONES{{
     {"ico", Formato::Ico},      {"hdr", Formato::Hdr},    {"exr", Formato::OpenExr},
     {"pbm", Formato::Pnm},      {"pam", Formato::Pnm},    {"ppm", Formato::Pnm},
     {"pgm", Formato::Pnm},      {"pnm", Formato::Pnm},    {"ff", Formato::Farbfeld},
+    {"avif", Formato::Avif},    {"qoi", Formato::Qoi},
 }};
 
 // Signatures in the order they are tried; -1 marks a byte that is not
