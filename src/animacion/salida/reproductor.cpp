@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <initializer_list>
 #include <ctime>
 #include <limits>
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "animacion/salida/colores.hpp"
@@ -74,17 +76,37 @@ void dormir(Pausa p) {
   }
 }
 
-// Writes every byte, resuming after partial writes and interruptions.
-// Returns 0 or the errno of the failure.
-int escribir_todo(int fd, std::string_view datos) {
-  while (!datos.empty()) {
-    const ssize_t n = ::write(fd, datos.data(), datos.size());
-    if (n < 0) {
+// Writes every byte of the pieces, in order, with as few system calls as
+// the descriptor allows (normally one), resuming after partial writes and
+// interruptions. Returns 0 or the errno of the failure.
+int escribir_todo(int fd, std::initializer_list<std::string_view> piezas) {
+  constexpr std::size_t MAXIMO = 4;
+  iovec v[MAXIMO];
+  std::size_t n = 0;
+  for (std::string_view p : piezas) {
+    if (p.empty()) continue;
+    v[n].iov_base = const_cast<char*>(p.data());
+    v[n].iov_len = p.size();
+    ++n;
+  }
+  iovec* actual = v;
+  while (n > 0) {
+    const ssize_t escritos = ::writev(fd, actual, static_cast<int>(n));
+    if (escritos < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    if (n == 0) return EIO;  // no progress would loop forever
-    datos.remove_prefix(static_cast<std::size_t>(n));
+    if (escritos == 0) return EIO;  // no progress would loop forever
+    auto resto = static_cast<std::size_t>(escritos);
+    while (n > 0 && resto >= actual->iov_len) {
+      resto -= actual->iov_len;
+      ++actual;
+      --n;
+    }
+    if (n > 0) {
+      actual->iov_base = static_cast<char*>(actual->iov_base) + resto;
+      actual->iov_len -= resto;
+    }
   }
   return 0;
 }
@@ -95,20 +117,29 @@ std::size_t contar_lineas(std::string_view fotograma) {
   return n;
 }
 
-// Pads, recolours and marks the line ends of one frame, after `prefijo`.
-std::string preparar(std::string_view fotograma, std::size_t h, const std::vector<Rgb>& colores,
-                     std::string_view prefijo) {
-  std::string rellenado(fotograma);
-  rellenado.append(h - contar_lineas(fotograma), '\n');
-  const std::string pintado = pintar_degradado(rellenado, colores);
-  std::string s(prefijo);
-  s.reserve(prefijo.size() + pintado.size() + 3 * h);
+// A frame ready to write: the return sequence, its own lines recoloured
+// with "\x1b[K" before every "\n", then `relleno` padding lines and the last
+// "\x1b[K". The padding ("\x1b[K\n" per missing line) is shared by all
+// frames, so one tall frame among many short ones costs no more than itself.
+struct Preparado {
+  std::string texto;  // return sequence + the frame's own lines
+  std::size_t relleno = 0;
+};
+
+Preparado preparar(std::string_view fotograma, std::size_t h, const std::vector<Rgb>& colores,
+                   std::string_view retorno) {
+  // Padding lines are empty, so painting the frame alone gives the same
+  // letters and the same gradient width as painting the padded frame.
+  const std::string pintado = pintar_degradado(fotograma, colores);
+  Preparado p;
+  p.relleno = h - contar_lineas(fotograma);
+  p.texto.reserve(retorno.size() + pintado.size() + 3 * (h - p.relleno));
+  p.texto += retorno;
   for (char c : pintado) {
-    if (c == '\n') s += BORRAR_RESTO;
-    s += c;
+    if (c == '\n') p.texto += BORRAR_RESTO;
+    p.texto += c;
   }
-  s += BORRAR_RESTO;
-  return s;
+  return p;
 }
 
 }  // namespace
@@ -116,22 +147,24 @@ std::string preparar(std::string_view fotograma, std::size_t h, const std::vecto
 std::string pintar_degradado(std::string_view fotograma, const std::vector<Rgb>& colores) {
   if (colores.empty()) return std::string(fotograma);
 
-  std::vector<std::vector<LetraColoreada>> lineas;
-  while (true) {
-    const std::size_t nl = fotograma.find('\n');
-    lineas.push_back(letras_coloreadas(fotograma.substr(0, nl)));
-    if (nl == std::string_view::npos) break;
-    fotograma.remove_prefix(nl + 1);
-  }
+  // Two passes over the lines, so that only one line's letters are held
+  // at a time: the widest line first, then the painting.
+  const auto por_cada_linea = [fotograma](auto&& f) {
+    std::string_view resto = fotograma;
+    while (true) {
+      const std::size_t nl = resto.find('\n');
+      f(resto.substr(0, nl), nl == std::string_view::npos);
+      if (nl == std::string_view::npos) break;
+      resto.remove_prefix(nl + 1);
+    }
+  };
   std::size_t w = 0;
-  for (const auto& l : lineas) w = std::max(w, l.size());
+  por_cada_linea([&](std::string_view linea, bool) { w = std::max(w, letras_coloreadas(linea).size()); });
   const float d = static_cast<float>(w > 1 ? w - 1 : 1);
 
   std::string s;
-  bool primera = true;
-  for (const auto& linea : lineas) {
-    if (!primera) s += '\n';
-    primera = false;
+  por_cada_linea([&](std::string_view texto, bool ultima) {
+    const auto linea = letras_coloreadas(texto);
     std::optional<Rgb> escrito;
     for (std::size_t c = 0; c < linea.size(); ++c) {
       const std::string& letra = linea[c].texto;
@@ -151,7 +184,8 @@ std::string pintar_degradado(std::string_view fotograma, const std::vector<Rgb>&
       s += letra;
     }
     if (escrito) s += "\x1b[0m";
-  }
+    if (!ultima) s += '\n';
+  });
   return s;
 }
 
@@ -170,11 +204,14 @@ FinReproduccion reproducir_fotogramas(const std::vector<std::string>& fotogramas
   // Every frame is kept with the return sequence in front, so that each
   // frame reaches the terminal in a single write; the very first frame
   // skips it.
-  std::vector<std::string> preparados;
+  std::vector<Preparado> preparados;
   preparados.reserve(fotogramas.size());
   for (const auto& f : fotogramas) preparados.push_back(preparar(f, h, colores, retorno));
+  std::string relleno;
+  relleno.reserve((BORRAR_RESTO.size() + 1) * (h > 0 ? h - 1 : 0));
+  for (std::size_t i = 1; i < h; ++i) (relleno += BORRAR_RESTO) += '\n';
 
-  if (const int e = escribir_todo(fd, OCULTAR_CURSOR); e != 0) return {Motivo::ErrorEscritura, e};
+  if (const int e = escribir_todo(fd, {OCULTAR_CURSOR}); e != 0) return {Motivo::ErrorEscritura, e};
 
   FinReproduccion fin;
   bool primero = true;
@@ -182,10 +219,12 @@ FinReproduccion reproducir_fotogramas(const std::vector<std::string>& fotogramas
   // even endless playback ends at once.
   for (std::uint64_t vuelta = 0; !preparados.empty() && (!veces || vuelta < *veces); ++vuelta) {
     for (const auto& p : preparados) {
-      std::string_view datos = p;
-      if (primero) datos.remove_prefix(retorno.size());
+      std::string_view texto = p.texto;
+      if (primero) texto.remove_prefix(retorno.size());
       primero = false;
-      if (const int e = escribir_todo(fd, datos); e != 0) {
+      const std::string_view lineas_extra =
+          std::string_view(relleno).substr(0, (BORRAR_RESTO.size() + 1) * p.relleno);
+      if (const int e = escribir_todo(fd, {texto, lineas_extra, BORRAR_RESTO}); e != 0) {
         fin = {Motivo::ErrorEscritura, e};
         break;
       }
@@ -198,7 +237,7 @@ FinReproduccion reproducir_fotogramas(const std::vector<std::string>& fotogramas
     if (fin.motivo != Motivo::Completa) break;
   }
 
-  (void)escribir_todo(fd, RESTAURAR);  // best effort: the stop reason matters more
+  (void)escribir_todo(fd, {RESTAURAR});  // best effort: the stop reason matters more
   return fin;
 }
 

@@ -75,6 +75,14 @@ TEST(Reproductor, BytesExactos) {
             "c\x1b[K\n\x1b[K"
             "\x1b[0m\x1b[?25h\n");
 
+  // Padding of different lengths, the empty frame included.
+  EXPECT_EQ(reproducir({"a", "b\nc\nd", ""}, 0.0, 1).bytes,
+            "\x1b[?25l"
+            "a\x1b[K\n\x1b[K\n\x1b[K"
+            "\r\x1b[2Ab\x1b[K\nc\x1b[K\nd\x1b[K"
+            "\r\x1b[2A\x1b[K\n\x1b[K\n\x1b[K"
+            "\x1b[0m\x1b[?25h\n");
+
   s = reproducir({"xy"}, 0.0, 2);
   EXPECT_EQ(s.bytes, "\x1b[?25lxy\x1b[K\rxy\x1b[K\x1b[0m\x1b[?25h\n");
 
