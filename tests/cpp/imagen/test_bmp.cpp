@@ -1,0 +1,259 @@
+// Our BMP decoder, on files built byte by byte: every bit depth, both row
+// orders, the header variants, RLE and bit fields, and the malformed cases.
+#include "ayuda.hpp"
+
+namespace tipomorfo::prueba {
+namespace {
+
+struct Bmp {
+  std::uint32_t cabecera = 40;  // 12, 40, 52, 56, 108, 124
+  std::int32_t ancho = 1;
+  std::int32_t alto = 1;
+  std::uint16_t bpp = 24;
+  std::uint32_t compresion = 0;
+  std::uint32_t colores_usados = 0;
+  std::vector<std::uint32_t> mascaras;  // in the header from 52 on, after a 40-byte one otherwise
+  Bytes paleta;                         // entries as stored (3 or 4 bytes each)
+  Bytes pixeles;
+
+  Bytes construir() const {
+    Bytes dib;
+    u32(dib, cabecera);
+    if (cabecera == 12) {
+      u16(dib, static_cast<std::uint32_t>(ancho));
+      u16(dib, static_cast<std::uint32_t>(alto));
+      u16(dib, 1);
+      u16(dib, bpp);
+    } else {
+      u32(dib, static_cast<std::uint32_t>(ancho));
+      u32(dib, static_cast<std::uint32_t>(alto));
+      u16(dib, 1);
+      u16(dib, bpp);
+      u32(dib, compresion);
+      u32(dib, static_cast<std::uint32_t>(pixeles.size()));
+      u32(dib, 2835);
+      u32(dib, 2835);
+      u32(dib, colores_usados);
+      u32(dib, 0);
+      std::size_t en_cabecera = cabecera > 40 ? std::min<std::size_t>((cabecera - 40) / 4, 4) : 0;
+      for (std::size_t i = 0; i < en_cabecera; ++i) u32(dib, i < mascaras.size() ? mascaras[i] : 0);
+      dib.resize(cabecera, 0);  // colour space fields of V4/V5
+      if (cabecera == 40) {
+        for (std::uint32_t m : mascaras) u32(dib, m);
+      }
+    }
+    dib.insert(dib.end(), paleta.begin(), paleta.end());
+    Bytes archivo = texto("BM");
+    u32(archivo, static_cast<std::uint32_t>(14 + dib.size() + pixeles.size()));
+    u32(archivo, 0);
+    u32(archivo, static_cast<std::uint32_t>(14 + dib.size()));
+    archivo.insert(archivo.end(), dib.begin(), dib.end());
+    archivo.insert(archivo.end(), pixeles.begin(), pixeles.end());
+    return archivo;
+  }
+};
+
+// Four colours, BGRx: black, red, green, blue.
+const Bytes PALETA4 = {0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0};
+const Bytes NEGRO = {0, 0, 0}, ROJO = {255, 0, 0}, VERDE = {0, 255, 0}, AZUL = {0, 0, 255};
+
+Bytes unir(std::initializer_list<Bytes> partes) {
+  Bytes r;
+  for (const Bytes& p : partes) r.insert(r.end(), p.begin(), p.end());
+  return r;
+}
+
+struct Caso {
+  const char* nombre;
+  Bmp bmp;
+  std::uint32_t ancho, alto;
+  Disposicion disposicion;
+  Bytes muestras;
+};
+
+Bmp con(Bmp b, auto&& cambio) {
+  cambio(b);
+  return b;
+}
+
+const Caso CASOS[] = {
+    {"1 bit, bottom-up, rows padded to 4 bytes",
+     con(Bmp{}, [](Bmp& b) {
+       b.ancho = 3, b.alto = 2, b.bpp = 1, b.paleta = PALETA4, b.colores_usados = 2;
+       b.pixeles = {0b01000000, 0, 0, 0, 0b10100000, 0, 0, 0};
+     }),
+     3, 2, Disposicion::Rgb8, unir({ROJO, NEGRO, ROJO, NEGRO, ROJO, NEGRO})},
+    {"2 bit",
+     con(Bmp{}, [](Bmp& b) {
+       b.ancho = 4, b.bpp = 2, b.paleta = PALETA4;
+       b.pixeles = {0b00011011, 0, 0, 0};
+     }),
+     4, 1, Disposicion::Rgb8, unir({NEGRO, ROJO, VERDE, AZUL})},
+    {"4 bit, index past the palette is black",
+     con(Bmp{}, [](Bmp& b) {
+       b.ancho = 3, b.bpp = 4, b.paleta = PALETA4, b.colores_usados = 4;
+       b.pixeles = {0x32, 0x90, 0, 0};
+     }),
+     3, 1, Disposicion::Rgb8, unir({AZUL, VERDE, NEGRO})},
+    {"8 bit, top-down",
+     con(Bmp{}, [](Bmp& b) {
+       b.ancho = 2, b.alto = -2, b.bpp = 8, b.paleta = PALETA4, b.colores_usados = 4;
+       b.pixeles = {1, 2, 0, 0, 3, 0, 0, 0};
+     }),
+     2, 2, Disposicion::Rgb8, unir({ROJO, VERDE, AZUL, NEGRO})},
+    {"16 bit, 5-5-5 by default",
+     con(Bmp{}, [](Bmp& b) {
+       b.ancho = 2, b.bpp = 16;
+       b.pixeles = {0x00, 0x7C, 0x10, 0x42};  // red; (16,16,16)
+     }),
+     2, 1, Disposicion::Rgb8, Bytes{255, 0, 0, 132, 132, 132}},
+    {"16 bit, 5-6-5 bit fields after an info header",
+     con(Bmp{}, [](Bmp& b) {
+       b.ancho = 2, b.bpp = 16, b.compresion = 3, b.mascaras = {0xF800, 0x07E0, 0x001F};
+       b.pixeles = {0xE0, 0x07, 0x1F, 0x00};  // green; blue
+     }),
+     2, 1, Disposicion::Rgb8, unir({VERDE, AZUL})},
+    {"24 bit BGR, bottom-up",
+     con(Bmp{}, [](Bmp& b) {
+       b.ancho = 1, b.alto = 2, b.bpp = 24;
+       b.pixeles = {3, 2, 1, 0, 6, 5, 4, 0};
+     }),
+     1, 2, Disposicion::Rgb8, Bytes{4, 5, 6, 1, 2, 3}},
+    {"32 bit without bit fields: the fourth byte is padding",
+     con(Bmp{}, [](Bmp& b) {
+       b.ancho = 2, b.bpp = 32;
+       b.pixeles = {3, 2, 1, 0, 6, 5, 4, 99};
+     }),
+     2, 1, Disposicion::Rgb8, Bytes{1, 2, 3, 4, 5, 6}},
+    {"32 bit, V5 header with an alpha mask",
+     con(Bmp{}, [](Bmp& b) {
+       b.cabecera = 124, b.ancho = 2, b.alto = -1, b.bpp = 32, b.compresion = 3;
+       b.mascaras = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+       b.pixeles = {3, 2, 1, 128, 6, 5, 4, 0};
+     }),
+     2, 1, Disposicion::Rgba8, Bytes{1, 2, 3, 128, 4, 5, 6, 0}},
+    {"32 bit, V4 header, unusual masks (10-bit channels, 2-bit alpha)",
+     con(Bmp{}, [](Bmp& b) {
+       b.cabecera = 108, b.bpp = 32, b.compresion = 3;
+       b.mascaras = {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000};
+       b.pixeles = {0xFF, 0x03, 0xF0, 0x7F};  // r = 0x3FF, g = 0, b = 0x3FF, a = 1
+     }),
+     1, 1, Disposicion::Rgba8, Bytes{255, 0, 255, 85}},
+    {"32 bit, alpha bit fields after an info header",
+     con(Bmp{}, [](Bmp& b) {
+       b.bpp = 32, b.compresion = 6, b.mascaras = {0xFF, 0xFF00, 0xFF0000, 0xFF000000};
+       b.pixeles = {1, 2, 3, 4};
+     }),
+     1, 1, Disposicion::Rgba8, Bytes{1, 2, 3, 4}},
+    {"V3 header (56 bytes) with bit fields but no alpha mask",
+     con(Bmp{}, [](Bmp& b) {
+       b.cabecera = 56, b.bpp = 32, b.compresion = 3, b.mascaras = {0xFF0000, 0xFF00, 0xFF, 0};
+       b.pixeles = {3, 2, 1, 0};
+     }),
+     1, 1, Disposicion::Rgb8, Bytes{1, 2, 3}},
+    {"core header, 8-bit palette of 3-byte entries",
+     con(Bmp{}, [](Bmp& b) {
+       b.cabecera = 12, b.ancho = 2, b.bpp = 8;
+       b.paleta = Bytes(256 * 3, 0);
+       b.paleta[3 * 7 + 0] = 9;  // blue of entry 7
+       b.pixeles = {7, 0, 0, 0};
+     }),
+     2, 1, Disposicion::Rgb8, Bytes{0, 0, 9, 0, 0, 0}},
+    {"core header, 24 bit",
+     con(Bmp{}, [](Bmp& b) {
+       b.cabecera = 12, b.bpp = 24;
+       b.pixeles = {3, 2, 1, 0};
+     }),
+     1, 1, Disposicion::Rgb8, Bytes{1, 2, 3}},
+    {"RLE8: runs, literals, delta, end of line, end of bitmap; skipped pixels take entry 0",
+     con(Bmp{}, [](Bmp& b) {
+       b.ancho = 4, b.alto = 3, b.bpp = 8, b.compresion = 1, b.paleta = PALETA4, b.colores_usados = 4;
+       b.pixeles = {
+           3, 1, 0, 0,           // bottom row: red red red, end of line
+           0, 3, 2, 3, 1, 0,     // middle row: literal green blue red (+1 pad byte)
+           1, 2,                 // ... and one green
+           0, 2, 1, 0,           // delta: one to the right, same row (x = 5 goes nowhere)
+           0, 0,                 // end of line
+           0, 2, 2, 0,           // top row: skip two
+           2, 3, 0, 1};          // blue blue, end of bitmap
+     }),
+     4, 3, Disposicion::Rgb8,
+     unir({NEGRO, NEGRO, AZUL, AZUL, VERDE, AZUL, ROJO, VERDE, ROJO, ROJO, ROJO, NEGRO})},
+    {"RLE4: runs alternate two indices, literals are nibbles",
+     con(Bmp{}, [](Bmp& b) {
+       b.ancho = 6, b.bpp = 4, b.compresion = 2, b.paleta = PALETA4, b.colores_usados = 4;
+       b.pixeles = {3, 0x12, 0, 3, 0x30, 0x10, 0, 1};  // red green red, literal blue black red, end
+     }),
+     6, 1, Disposicion::Rgb8, unir({ROJO, VERDE, ROJO, AZUL, NEGRO, ROJO})},
+};
+
+TEST(Bmp, Variantes) {
+  for (const Caso& c : CASOS) {
+    const auto r = de_bytes(c.bmp.construir());
+    ASSERT_TRUE(r.ok()) << c.nombre << ": " << texto_de(r);
+    EXPECT_EQ(r->ancho, c.ancho) << c.nombre;
+    EXPECT_EQ(r->alto, c.alto) << c.nombre;
+    EXPECT_EQ(r->disposicion, c.disposicion) << c.nombre;
+    EXPECT_EQ(r->muestras, c.muestras) << c.nombre;
+  }
+}
+
+TEST(Bmp, LaUltimaFilaPuedeNoTenerRelleno) {
+  Bmp b;
+  b.ancho = 1, b.alto = 2;
+  b.pixeles = {3, 2, 1, 0, 6, 5, 4};
+  const auto r = de_bytes(b.construir());
+  ASSERT_TRUE(r.ok()) << texto_de(r);
+  EXPECT_EQ(r->muestras, (Bytes{4, 5, 6, 1, 2, 3}));
+}
+
+TEST(Bmp, Rechazos) {
+  const std::string FIN = "failed to fill whole buffer";
+  auto error = [](std::string d) { return "Format error decoding Bmp: " + d; };
+  struct Rechazo {
+    Bytes datos;
+    std::string esperado;
+  };
+  auto bmp = [](auto&& cambio) { return con(Bmp{}, cambio).construir(); };
+  auto sin = [](Bytes b, std::size_t quitar) {
+    b.resize(b.size() - quitar);
+    return b;
+  };
+  const Rechazo casos[] = {
+      {texto("BM"), FIN},
+      {sin(bmp([](Bmp& b) { b.pixeles = {1, 2, 3, 0}; }), 2), FIN},
+      {sin(bmp([](Bmp& b) { b.ancho = 2, b.alto = 2, b.pixeles = Bytes(16, 0); }), 9), FIN},
+      {sin(bmp([](Bmp& b) { b.bpp = 8, b.paleta = PALETA4, b.pixeles = {1, 0, 0, 0}; }), 10), FIN},
+      {bmp([](Bmp& b) { b.bpp = 8, b.compresion = 1, b.paleta = PALETA4, b.pixeles = {1, 1, 0}; }), FIN},
+      {bmp([](Bmp& b) { b.bpp = 8, b.compresion = 1, b.paleta = PALETA4, b.pixeles = {0, 5, 1, 1}; }), FIN},
+      {bmp([](Bmp& b) { b.ancho = 0; }), error("image has zero width or height")},
+      {bmp([](Bmp& b) { b.alto = 0; }), error("image has zero width or height")},
+      {bmp([](Bmp& b) { b.ancho = -1; }), error("negative width")},
+      {bmp([](Bmp& b) { b.bpp = 7; }), error("invalid bit count 7")},
+      {bmp([](Bmp& b) { b.compresion = 9; }), error("unknown compression method 9")},
+      {bmp([](Bmp& b) { b.compresion = 4; }), error("embedded JPEG or PNG data is not supported")},
+      {bmp([](Bmp& b) { b.cabecera = 64; }), error("unsupported header size 64")},
+      {bmp([](Bmp& b) { b.bpp = 8, b.compresion = 2; }), error("bit count does not match RLE compression")},
+      {bmp([](Bmp& b) { b.bpp = 8, b.alto = -1, b.compresion = 1; }),
+       error("top-down bitmaps cannot be RLE compressed")},
+      {bmp([](Bmp& b) { b.bpp = 24, b.compresion = 3, b.mascaras = {0xFF, 0xFF00, 0xFF0000}; }),
+       error("bit fields need 16 or 32 bits per pixel")},
+      {bmp([](Bmp& b) { b.bpp = 32, b.compresion = 3, b.mascaras = {0xF0F, 0xF000, 0xFF0000}; }),
+       error("bit field mask is not contiguous")},
+      {bmp([](Bmp& b) { b.bpp = 32, b.compresion = 3, b.mascaras = {0xFF, 0, 0xFF0000}; }),
+       error("bit field mask is empty")},
+      {bmp([](Bmp& b) { b.bpp = 32, b.compresion = 3, b.mascaras = {0xFF, 0x1F0, 0xFF0000}; }),
+       error("bit field masks overlap")},
+      {bmp([](Bmp& b) { b.bpp = 16, b.compresion = 3, b.mascaras = {0xFF, 0xFF00, 0xFF0000}; }),
+       error("bit field mask wider than the pixel")},
+  };
+  for (const Rechazo& c : casos) {
+    const auto r = de_bytes(c.datos);
+    ASSERT_FALSE(r.ok()) << c.esperado;
+    EXPECT_EQ(r.error().imagen().texto, c.esperado);
+    EXPECT_EQ(r.error().imagen().es_entrada_salida, c.esperado == FIN) << c.esperado;
+  }
+}
+
+}  // namespace
+}  // namespace tipomorfo::prueba
