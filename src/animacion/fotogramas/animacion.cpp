@@ -84,6 +84,8 @@ Resultado<std::vector<std::string>> animar_texto(ImagenDecodificada imagen, std:
     }
   }
 
+  // The colours average single pixels, so the zoomed picture is built
+  // without its summed-area table.
   std::vector<ColoresRejilla> colores;
   if (opciones.color) {
     colores.reserve(n);
@@ -91,7 +93,7 @@ Resultado<std::vector<std::string>> animar_texto(ImagenDecodificada imagen, std:
       if (escalas[j] == 1.0f)
         colores.push_back(colores_de_celdas(silueta, columnas));
       else
-        colores.push_back(colores_de_celdas(escalar_silueta(silueta, escalas[j]), columnas));
+        colores.push_back(colores_de_celdas(escalar_pixeles(silueta, escalas[j]), columnas));
     }
   }
 

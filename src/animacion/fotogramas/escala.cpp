@@ -24,16 +24,19 @@ std::vector<std::uint64_t> mapa_escala(std::uint64_t n, float factor) {
 }
 
 Silueta escalar_silueta(const Silueta& silueta, float factor) {
+  Silueta z = escalar_pixeles(silueta, factor);
+  construir_sumas(z);
+  return z;
+}
+
+Silueta escalar_pixeles(const Silueta& silueta, float factor) {
   Silueta z;
   z.ancho_px = silueta.ancho_px;
   z.alto_px = silueta.alto_px;
   z.aspecto = silueta.aspecto;
   const std::uint64_t w = silueta.ancho_px;
   const std::uint64_t h = silueta.alto_px;
-  if (w == 0 || h == 0) {
-    construir_sumas(z);
-    return z;
-  }
+  if (w == 0 || h == 0) return z;
   const auto mapa_x = mapa_escala(w, factor);
   const auto mapa_y = mapa_escala(h, factor);
   // Colours are zoomed only when the silhouette carries them (a colour
@@ -51,7 +54,6 @@ Silueta escalar_silueta(const Silueta& silueta, float factor) {
       if (con_colores) z.colores[destino + x] = silueta.colores[origen + mapa_x[x]];
     }
   }
-  construir_sumas(z);
   return z;
 }
 

@@ -27,6 +27,10 @@ inline constexpr std::uint64_t FUERA = std::numeric_limits<std::uint64_t>::max()
 // when that value is negative, not a number or not below n.
 std::vector<std::uint64_t> mapa_escala(std::uint64_t n, float factor);
 
+// escalar_silueta without the summed-area table (left empty): for readers
+// of single pixels only, such as the cell colours of a colour frame.
+Silueta escalar_pixeles(const Silueta& silueta, float factor);
+
 // Grids of zoomed versions of one silhouette. Prepares the source rows'
 // figure runs once (when they take less memory than half the mask; else
 // every zoomed row is read from the mask through the column map), then
