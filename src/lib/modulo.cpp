@@ -26,6 +26,8 @@ int ejecutar_modulo(PyObject* modulo) {
       &py::DEF_DIBUJAR,
       &py::DEF_ANALIZAR,
       &py::DEF_ANIMAR,
+      &py::DEF_A_SVG,
+      &py::DEF_REPRODUCIR,
       &py::DEF_CLI,
   };
   for (PyMethodDef* def : funciones)
