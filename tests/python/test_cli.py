@@ -155,7 +155,7 @@ def test_dibujar_con_degradado(foto):
     assert salida.decode() == "\n".join(lineas) + "\n"
 
 
-def test_analizar_sin_texto_no_lee_stdin(foto):
+def test_analizar_sin_texto_no_lee_stdin(foto, archivos):
     codigo, salida, errores = correr(["analizar", foto, "-w", "30"], b"\xff")
     assert (codigo, errores) == (0, "")
     informe = salida.decode()
@@ -164,6 +164,7 @@ def test_analizar_sin_texto_no_lee_stdin(foto):
     assert f"Caben {letras} letras" in informe
     # An empty text is no text: the same report.
     assert correr(["analizar", foto, "-w", "30", "-t", ""]) == (0, salida, "")
+    assert correr(["analizar", foto, "-w", "30", "-f", archivos / "vacio.txt"]) == (0, salida, "")
     con_texto = correr(["analizar", foto, "-w", "30", "-t", "hola"])[1]
     assert con_texto != salida and con_texto.startswith(salida.rstrip(b"\n"))
 
@@ -183,13 +184,13 @@ def test_svg(foto, tmp_path):
                                                colores=["#abc"], fondo="#fff", tamano=20, aspecto=1.5)
 
 
-def test_animar_svg(foto, tmp_path):
+@pytest.mark.parametrize("extra, intervalo", [([], 0.08), (["--intervalo", "0.1"], 0.1)])
+def test_animar_svg(foto, tmp_path, extra, intervalo):
     ruta = tmp_path / "anim.svg"
     fotogramas = tipomorfo.animar(foto, "hola", paso=2, latido=0.2, ancho=30)
-    args = ["animar", foto, "-t", "hola", "--svg", ruta, "--paso", "2", "--latido", "0.2", "-w", "30",
-            "--intervalo", "0.1"]
+    args = ["animar", foto, "-t", "hola", "--svg", ruta, "--paso", "2", "--latido", "0.2", "-w", "30"] + extra
     assert correr(args) == (0, f"{ruta}: {len(fotogramas)} fotograma(s)\n".encode(), "")
-    assert ruta.read_text() == tipomorfo.a_svg(fotogramas, intervalo=0.1)
+    assert ruta.read_text() == tipomorfo.a_svg(fotogramas, intervalo=intervalo)
 
 
 def reproduccion(fotogramas, veces):
