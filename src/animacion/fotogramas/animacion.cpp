@@ -4,6 +4,7 @@
 // call so that they share one crop.
 #include "animacion/fotogramas/animacion.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,31 @@ Resultado<Vacio> comprobar_fotogramas(const Silueta& silueta, std::uint64_t colu
   if (celdas != 0 && fotogramas > CELDAS_ANIMACION_MAXIMAS / celdas)
     return ErrorDibujo::opcion_invalida("fotogramas demasiados: la animación pasaría de " +
                                         std::to_string(CELDAS_ANIMACION_MAXIMAS) + " celdas");
+  return Vacio{};
+}
+
+// Bounds the frames' text from above: every figure cell may hold the longest
+// letter behind its own colour sequence, every other cell a space, and every
+// line its reset and newline.
+Resultado<Vacio> comprobar_bytes(const std::vector<Rejilla>& rejillas, const Letras& letras,
+                                 bool color) {
+  constexpr std::uint64_t SECUENCIA = sizeof("\x1b[38;2;255;255;255m") - 1;
+  constexpr std::uint64_t FIN_DE_LINEA = sizeof("\x1b[0m\n") - 1;
+  std::uint64_t letra = 1;
+  for (const std::string& l : letras.lista) letra = std::max<std::uint64_t>(letra, l.size());
+  if (color) letra += SECUENCIA;
+  // Each term is at most CELDAS_ANIMACION_MAXIMAS × (letter + 6), far from
+  // overflowing while the letter stays below 2^32 bytes; saturate beyond.
+  letra = std::min<std::uint64_t>(letra, std::uint64_t{1} << 32);
+  std::uint64_t total = 0;
+  for (const Rejilla& r : rejillas) {
+    std::uint64_t figura = 0;
+    for (std::uint8_t c : r.celdas) figura += c;
+    total += figura * letra + (r.celdas.size() - figura) + r.num_filas * FIN_DE_LINEA;
+    if (total > BYTES_ANIMACION_MAXIMOS)
+      return ErrorDibujo::opcion_invalida("fotogramas demasiado grandes: la animación pasaría de " +
+                                          std::to_string(BYTES_ANIMACION_MAXIMOS) + " bytes");
+  }
   return Vacio{};
 }
 
@@ -83,6 +109,8 @@ Resultado<std::vector<std::string>> animar_texto(ImagenDecodificada imagen, std:
       rejillas.push_back(escaladas->en(escalas[j], columnas));
     }
   }
+
+  TM_PROBAR(comprobar_bytes(rejillas, letras, opciones.color));
 
   // The colours average single pixels, so the zoomed picture is built
   // without its summed-area table.

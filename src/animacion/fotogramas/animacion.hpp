@@ -26,6 +26,11 @@ inline constexpr std::uint64_t FOTOGRAMAS_LATIDO = 24;
 // beyond it is refused before any frame is built.
 inline constexpr std::uint64_t CELDAS_ANIMACION_MAXIMAS = CELDAS_MAXIMAS;
 
+// Largest text, in bytes, the frames together may come to, by an upper bound
+// taken before they are written. Letters are grapheme clusters of any length,
+// so a few cells of a hostile letter could otherwise fill the memory.
+inline constexpr std::uint64_t BYTES_ANIMACION_MAXIMOS = std::uint64_t{1} << 30;
+
 struct OpcionesAnimacion {
   std::optional<std::uint64_t> fotogramas;
   std::uint64_t paso = 1;
@@ -35,7 +40,9 @@ struct OpcionesAnimacion {
 // The frames, in playing order. Checks latido, then fotogramas, before the
 // picture is looked at; then silhouette, letters and column count fail as in
 // a drawing; OpcionInvalida "fotogramas demasiados: …" when the frames would
-// pass CELDAS_ANIMACION_MAXIMAS; SinSilueta when no frame has a figure cell.
+// pass CELDAS_ANIMACION_MAXIMAS, "fotogramas demasiado grandes: …" when their
+// text could pass BYTES_ANIMACION_MAXIMOS; SinSilueta when no frame has a
+// figure cell.
 Resultado<std::vector<std::string>> animar_texto(ImagenDecodificada imagen, std::string_view texto,
                                                  const Opciones& opciones,
                                                  const OpcionesAnimacion& animacion);

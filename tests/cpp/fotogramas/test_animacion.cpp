@@ -103,6 +103,19 @@ TEST(AnimarTexto, DemasiadosFotogramasSeRechazanSinReservar) {
   EXPECT_EQ(ancho.error().tipo(), TipoError::OpcionInvalida);
 }
 
+// One letter may be any number of bytes: a frame full of a hostile cluster
+// is refused before its text is written.
+TEST(AnimarTexto, LetrasEnormesSeRechazanAntesDeEscribir) {
+  std::string letra = "a";
+  for (int i = 0; i < 500'000; ++i) letra += "\xcc\x81";  // combining acute accents
+  const auto r = animar_texto(figura(), letra, opciones(), animacion(16));
+  EXPECT_EQ(mensaje(r),
+            "opción inválida: fotogramas demasiado grandes: la animación pasaría de 1073741824 bytes");
+  // The same letter in a single small frame is fine.
+  const auto uno = animar_texto(figura(), letra, opciones(3), animacion(1));
+  EXPECT_TRUE(uno.ok()) << mensaje(uno);
+}
+
 TEST(AnimarTexto, NumeroAutomaticoDeFotogramas) {
   const auto r = animar_texto(figura(), TEXTO, opciones(), animacion(std::nullopt, 4));
   ASSERT_TRUE(r.ok()) << mensaje(r);
