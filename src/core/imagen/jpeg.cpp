@@ -3,11 +3,14 @@
 // subtractive formula (no colour management). Adobe files store CMYK
 // inverted, as Photoshop writes it.
 //
-// Truncation: TurboJPEG decodes from memory; when the data ends early
-// libjpeg warns "Premature end of JPEG file" and pads the rest. We report
-// that as an unexpected end of input. Other warnings (stray bytes between
-// markers and the like) leave a usable picture and are accepted; errors are
-// decoding failures.
+// Truncation: TurboJPEG decodes from memory and pads data that ends early,
+// and its messages cannot tell that apart from damage reliably (a later
+// error overwrites the "Premature end of JPEG file" warning). So we look
+// ourselves: a file whose markers run out before the first scan, or with no
+// end-of-image marker after it, is cut short, and any failure on such a
+// file is an unexpected end of input. On a complete file, errors are
+// decoding failures, while warnings alone (stray bytes between markers and
+// the like) leave a usable picture and are accepted.
 //
 // Working memory: libjpeg keeps the whole coefficient array of a
 // progressive or multi-scan file (64 coefficients of 2 bytes per 8×8 block
@@ -42,6 +45,7 @@ struct Marcas {
   bool hay_cuadro = false;
   bool varios_barridos = false;  // progressive, or a first scan without every component
   bool adobe = false;
+  bool cortado = false;  // the data ends before the end-of-image marker
   std::uint32_t ancho = 0, alto = 0;
   unsigned componentes = 0;
   Componente comp[4];
@@ -49,16 +53,34 @@ struct Marcas {
 
 Marcas leer_marcas(Datos d) {
   Marcas m;
+  // Running out of data anywhere before the end-of-image marker means the
+  // file was cut; a byte that cannot start a marker is damage instead.
+  m.cortado = false;
   std::size_t p = 2;
-  while (p < d.size()) {
+  for (;;) {
+    if (p >= d.size()) {
+      m.cortado = true;
+      break;
+    }
     if (d[p] != 0xFF) break;
     while (p < d.size() && d[p] == 0xFF) ++p;
-    if (p >= d.size()) break;
+    if (p >= d.size()) {
+      m.cortado = true;
+      break;
+    }
     const std::uint8_t marca = d[p++];
     if (marca == 0x01 || (marca >= 0xD0 && marca <= 0xD8)) continue;
-    if (marca == 0xD9 || p + 2 > d.size()) break;
+    if (marca == 0xD9) break;  // an end before any scan: complete, but empty
+    if (p + 2 > d.size()) {
+      m.cortado = true;
+      break;
+    }
     const std::size_t largo = (std::size_t{d[p]} << 8) | d[p + 1];
-    if (largo < 2 || p + largo > d.size()) break;
+    if (largo < 2) break;
+    if (p + largo > d.size()) {
+      m.cortado = true;
+      break;
+    }
     const std::uint8_t* s = d.data() + p + 2;
     const std::size_t n = largo - 2;
     const bool es_sof = marca >= 0xC0 && marca <= 0xCF && marca != 0xC4 && marca != 0xC8 && marca != 0xCC;
@@ -76,6 +98,15 @@ Marcas leer_marcas(Datos d) {
       m.adobe = true;
     } else if (marca == 0xDA) {
       if (n >= 1 && s[0] < m.componentes) m.varios_barridos = true;
+      // Past here a 0xFF byte in entropy-coded data is followed by 0x00 or
+      // a restart marker, so FF D9 can only be the end-of-image marker.
+      m.cortado = true;
+      for (std::size_t q = p + largo; q + 1 < d.size(); ++q) {
+        if (d[q] == 0xFF && d[q + 1] == 0xD9) {
+          m.cortado = false;
+          break;
+        }
+      }
       break;
     }
     p += largo;
@@ -106,10 +137,9 @@ std::uint64_t memoria_de_trabajo(const Marcas& m) {
   return total;
 }
 
-ErrorDibujo error_tj(void* h) {
-  const std::string texto = tjGetErrorStr2(h);
-  if (texto.find("Premature end of JPEG file") != std::string::npos) return error_fin_datos();
-  return error_formato(Formato::Jpeg, texto);
+ErrorDibujo error_tj(void* h, const Marcas& m) {
+  if (m.cortado) return error_fin_datos();
+  return error_formato(Formato::Jpeg, tjGetErrorStr2(h));
 }
 
 // round(a·b/255) in integers.
@@ -120,10 +150,13 @@ inline std::uint8_t por_255(unsigned a, unsigned b) { return static_cast<std::ui
 Resultado<ImagenDecodificada> decodificar_jpeg(Datos datos) {
   Manejador h(tjInitDecompress());
   if (!h) return error_limite();
+  Marcas marcas = leer_marcas(datos);
   int ancho = 0, alto = 0, submuestreo = 0, espacio = 0;
   if (tjDecompressHeader3(h.get(), datos.data(), datos.size(), &ancho, &alto, &submuestreo, &espacio) != 0) {
-    return error_tj(h.get());
+    return error_tj(h.get(), marcas);
   }
+  // A stream of tables alone gives no size.
+  if ((ancho <= 0 || alto <= 0) && marcas.cortado) return error_fin_datos();
   if (auto e = comprobar_dimensiones(Formato::Jpeg, static_cast<std::uint32_t>(std::max(ancho, 0)),
                                      static_cast<std::uint32_t>(std::max(alto, 0)))) {
     return *e;
@@ -137,7 +170,6 @@ Resultado<ImagenDecodificada> decodificar_jpeg(Datos datos) {
   Resultado<std::uint64_t> bytes = bytes_de_muestras(static_cast<std::uint64_t>(ancho), static_cast<std::uint64_t>(alto), decodificada);
   TM_PROBAR(bytes);
 
-  Marcas marcas = leer_marcas(datos);
   if (!marcas.hay_cuadro || marcas.ancho != static_cast<std::uint32_t>(ancho)) {
     // The header walk gave up early; assume the worst for the estimate.
     marcas.ancho = static_cast<std::uint32_t>(ancho);
@@ -155,11 +187,8 @@ Resultado<ImagenDecodificada> decodificar_jpeg(Datos datos) {
   const int formato_px = cmyk ? TJPF_CMYK : espacio == TJCS_GRAY ? TJPF_GRAY : TJPF_RGB;
   if (tjDecompress2(h.get(), datos.data(), datos.size(), img.muestras.data(), ancho, 0, alto, formato_px,
                     TJFLAG_LIMITSCANS) != 0) {
-    // A warning still leaves a whole picture; only a cut-off file is refused.
-    if (tjGetErrorCode(h.get()) != TJERR_WARNING ||
-        std::string(tjGetErrorStr2(h.get())).find("Premature end of JPEG file") != std::string::npos) {
-      return error_tj(h.get());
-    }
+    // Warnings alone still leave a whole picture.
+    if (marcas.cortado || tjGetErrorCode(h.get()) != TJERR_WARNING) return error_tj(h.get(), marcas);
   }
 
   if (cmyk) {

@@ -150,7 +150,8 @@ TEST(PorFirma, LaPrimeraFirmaQueCoincideGana) {
       {con("P7"), no_soportado("Pnm")},
       {con("P8"), INDETERMINADO},
       {con("farbfeld"), no_soportado("Farbfeld")},
-      {texto("\xff\xd8\xff"), "Format error decoding Jpeg"},
+      {texto("\xff\xd8\xff"), "failed to fill whole buffer"},  // chosen, then cut short
+      {texto("\xff\xd8\xff\xd9"), "Format error decoding Jpeg"},
       {con("GIF89a\x01\x00\x01\x00", 0), "failed to fill whole buffer"},
       {con("GIF87a", 0), "failed to fill whole buffer"},
       {con("GIF88a"), INDETERMINADO},
