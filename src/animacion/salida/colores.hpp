@@ -34,7 +34,8 @@ struct LetraColoreada {
   std::optional<Rgb> color;   // absent = no colour set
 };
 
-// Never fails, whatever bytes the line holds.
+// Never fails, whatever bytes the line holds. An ESC not followed by "[" is
+// an ordinary one-byte letter; invalid UTF-8 bytes are letters of their own.
 std::vector<LetraColoreada> letras_coloreadas(std::string_view linea);
 
 }  // namespace tipomorfo

@@ -22,7 +22,8 @@ struct FinReproduccion {
     Completa,           // every pass was played
     Interrumpida,       // the signal check asked to stop (its exception is pending)
     ErrorEscritura,     // a write or flush failed; codigo_os holds errno
-    IntervaloInvalido,  // "intervalo debe ser >= 0"; nothing was written
+    IntervaloInvalido,  // "intervalo debe ser >= 0"; nothing was written. Also for
+                        // an interval too long to sleep (2^64 s or more).
   };
   Motivo motivo = Motivo::Completa;
   int codigo_os = 0;
@@ -31,7 +32,10 @@ struct FinReproduccion {
 // Plays the frames on the file descriptor `fd` (the process's standard
 // output), writing to it directly. `veces` absent = endless. After every
 // frame's pause `hay_que_parar` is called; when it returns true playback
-// stops (the terminal is restored first).
+// stops (the terminal is restored first). Each frame, with the return
+// sequence before it, goes out in one write when the descriptor takes it
+// whole; partial writes and EINTR are resumed. Pauses are never cut short by
+// signals. An empty frame list ends at once, even with `veces` absent.
 FinReproduccion reproducir_fotogramas(const std::vector<std::string>& fotogramas, double intervalo,
                                       std::optional<std::uint64_t> veces,
                                       const std::vector<Rgb>& colores, int fd,

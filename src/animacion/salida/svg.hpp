@@ -20,6 +20,9 @@ struct OpcionesSvg {
   float aspecto = 2.0f;
 };
 
+// Frame text the XML grammar forbids (C0 controls other than tab and CR,
+// U+FFFE, U+FFFF, bytes of invalid UTF-8) is written as U+FFFD, one per
+// code point or stray byte, so the letters keep their columns.
 Resultado<std::string> escribir_svg(const std::vector<std::string>& fotogramas,
                                     const OpcionesSvg& opciones);
 
