@@ -48,6 +48,40 @@ void recorrer_borde(std::size_t ancho, std::size_t alto, F&& f) {
   }
 }
 
+// Builds the summed-area table of the mask, writing final(v) over every mask
+// byte v on the way, so that the last per-pixel step of the mask shares the
+// pass. The previous table is released first, so two are never held.
+template <class F>
+void construir_sumas_con(Silueta& silueta, F&& final) {
+  const std::size_t ancho = silueta.ancho_px;
+  const std::size_t alto = silueta.alto_px;
+  const std::size_t paso = ancho + 1;
+  decltype(silueta.sumas)().swap(silueta.sumas);
+  auto& sumas = silueta.sumas;
+  sumas.resize(paso * (alto + 1));
+  std::uint32_t* s = sumas.data();
+  std::fill_n(s, paso, 0u);
+  const bool valida = silueta.mascara.size() == ancho * alto;
+  std::uint8_t* m = silueta.mascara.data();
+  for (std::size_t y = 0; y < alto; ++y) {
+    const std::uint32_t* arriba = s + y * paso;
+    std::uint32_t* abajo = s + (y + 1) * paso;
+    abajo[0] = 0;
+    if (!valida) {
+      std::fill_n(abajo + 1, ancho, 0u);
+      continue;
+    }
+    std::uint8_t* fila = m + y * ancho;
+    std::uint32_t en_fila = 0;
+    for (std::size_t x = 0; x < ancho; ++x) {
+      const std::uint8_t v = final(fila[x]);
+      fila[x] = v;
+      en_fila += v;
+      abajo[x + 1] = arriba[x + 1] + en_fila;
+    }
+  }
+}
+
 bool aspecto_valido(float aspecto) noexcept { return aspecto > 0.0f && std::isfinite(aspecto); }
 
 // Builds the mask (1 = figure) before closing, hole fill and inversion, and
@@ -81,6 +115,17 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
                   mascara::elemento_ordenado(borde.b, medio)};
   const mascara::TablaDistancias distancia(fondo);
 
+  if (umbral) {
+    // A fixed threshold needs no statistics: one pass straight to the mask.
+    const std::uint8_t t = *umbral;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Rgba p = pixel(i);
+      m[i] = distancia(p.r, p.g, p.b) > t;
+      guardar_color(i, p);
+    }
+    return;
+  }
+
   // Distances go into the mask buffer; the histogram is kept in four
   // interleaved parts so that equal neighbouring distances do not wait on
   // each other's increment.
@@ -103,23 +148,17 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
     guardar_color(i, p);
   }
 
-  std::uint8_t t;
-  if (umbral) {
-    t = *umbral;
-  } else {
-    std::uint64_t histograma[256];
-    for (int v = 0; v < 256; ++v) histograma[v] = partes[0][v] + partes[1][v] + partes[2][v] + partes[3][v];
-    std::uint64_t en_borde[256] = {};
-    std::uint64_t cuenta = 0;
-    recorrer_borde(ancho, alto, [&](std::size_t k) {
-      ++en_borde[m[k]];
-      ++cuenta;
-    });
-    const std::uint8_t p = mascara::elemento_ordenado(en_borde, cuenta * 99 / 100);
-    const std::uint8_t p_mas = p > 245 ? 255 : static_cast<std::uint8_t>(p + 10);
-    const std::uint8_t otsu = mascara::umbral_otsu(histograma, n);
-    t = std::min(p_mas, otsu);
-  }
+  std::uint64_t histograma[256];
+  for (int v = 0; v < 256; ++v) histograma[v] = partes[0][v] + partes[1][v] + partes[2][v] + partes[3][v];
+  std::uint64_t en_borde[256] = {};
+  std::uint64_t cuenta = 0;
+  recorrer_borde(ancho, alto, [&](std::size_t k) {
+    ++en_borde[m[k]];
+    ++cuenta;
+  });
+  const std::uint8_t p = mascara::elemento_ordenado(en_borde, cuenta * 99 / 100);
+  const std::uint8_t p_mas = p > 245 ? 255 : static_cast<std::uint8_t>(p + 10);
+  const std::uint8_t t = std::min(p_mas, mascara::umbral_otsu(histograma, n));
   for (std::size_t k = 0; k < n; ++k) m[k] = m[k] > t;
 }
 
@@ -159,42 +198,21 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   std::vector<std::uint8_t>().swap(imagen.muestras);
 
   mascara::suavizar_mascara(s.mascara, ancho, alto, opciones.suavizar);
-  const std::uint8_t figura = opciones.invertir ? 0 : 1;
+  // The hole fill's last step (reached background, 2, stays background;
+  // figure and unreached holes become figure) and the inversion share the
+  // pass that builds the summed-area table.
+  const std::uint8_t inv = opciones.invertir ? 1 : 0;
   if (!opciones.huecos) {
-    // Reached background (2) stays background; figure and unreached holes
-    // become figure; inversion is applied in the same pass.
     mascara::marcar_fondo_exterior(s.mascara, ancho, alto);
-    for (std::uint8_t& v : s.mascara) v = v == 2 ? figura ^ 1 : figura;
-  } else if (opciones.invertir) {
-    for (std::uint8_t& v : s.mascara) v ^= 1;
+    construir_sumas_con(s, [inv](std::uint8_t v) -> std::uint8_t { return (v != 2) ^ inv; });
+  } else {
+    construir_sumas_con(s, [inv](std::uint8_t v) -> std::uint8_t { return v ^ inv; });
   }
-  construir_sumas(s);
   return s;
 }
 
 void construir_sumas(Silueta& silueta) {
-  const std::size_t ancho = silueta.ancho_px;
-  const std::size_t alto = silueta.alto_px;
-  const std::size_t paso = ancho + 1;
-  std::vector<std::uint32_t> sumas;
-  // Release the old table first: rebuilding must not hold two of them.
-  std::vector<std::uint32_t>().swap(silueta.sumas);
-  sumas.resize(paso * (alto + 1));
-  if (silueta.mascara.size() == ancho * alto) {
-    const std::uint8_t* m = silueta.mascara.data();
-    for (std::size_t y = 0; y < alto; ++y) {
-      const std::uint32_t* arriba = sumas.data() + y * paso;
-      std::uint32_t* abajo = sumas.data() + (y + 1) * paso;
-      const std::uint8_t* fila = m + y * ancho;
-      std::uint32_t en_fila = 0;
-      abajo[0] = 0;
-      for (std::size_t x = 0; x < ancho; ++x) {
-        en_fila += fila[x];
-        abajo[x + 1] = arriba[x + 1] + en_fila;
-      }
-    }
-  }
-  silueta.sumas = std::move(sumas);
+  construir_sumas_con(silueta, [](std::uint8_t v) { return v; });
 }
 
 }  // namespace tipomorfo

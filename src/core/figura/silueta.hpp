@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/comun/opciones.hpp"
@@ -15,6 +17,29 @@
 #include "core/imagen/imagen.hpp"
 
 namespace tipomorfo {
+
+// Allocator whose new elements are left uninitialised. The summed-area table
+// is written completely right after it is allocated; zeroing its 4 bytes per
+// pixel first would cost about as much again.
+template <class T>
+struct SinIniciar : std::allocator<T> {
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = SinIniciar<U>;
+  };
+  SinIniciar() noexcept = default;
+  template <class U>
+  SinIniciar(const SinIniciar<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
 
 struct Silueta {
   std::vector<std::uint8_t> mascara;  // ancho_px × alto_px, 1 = figure, row-major
@@ -26,7 +51,7 @@ struct Silueta {
   float aspecto = 2.0f;
   // Summed-area table of `mascara`: (ancho_px + 1) × (alto_px + 1) entries,
   // sumas[y * (ancho_px + 1) + x] = figure pixels in [0, x) × [0, y).
-  std::vector<std::uint32_t> sumas;
+  std::vector<std::uint32_t, SinIniciar<std::uint32_t>> sumas;
 
   // Figure pixels in the block [x0, x1) × [y0, y1).
   std::uint64_t figura_en(std::uint64_t x0, std::uint64_t y0, std::uint64_t x1,
