@@ -20,6 +20,8 @@ namespace tipomorfo {
 
 namespace {
 
+constexpr std::uint64_t CELDAS_MINIMAS_POR_FOTOGRAMA = 64;
+
 Resultado<std::uint64_t> columnas_de(const Silueta& silueta, const Letras& letras,
                                      const Opciones& opciones) {
   if (opciones.ancho.es_auto()) return ancho_automatico(silueta, letras.propias);
@@ -32,8 +34,11 @@ Resultado<Vacio> comprobar_fotogramas(const Silueta& silueta, std::uint64_t colu
                                       std::uint64_t fotogramas) {
   const GeometriaCeldas g =
       geometria_celdas(silueta.ancho_px, silueta.alto_px, silueta.aspecto, columnas);
-  const std::uint64_t celdas = g.filas * columnas;  // bounded by comprobar_columnas
-  if (celdas != 0 && fotogramas > CELDAS_ANIMACION_MAXIMAS / celdas)
+  // A frame also costs its own grid, text and list entry whatever its size,
+  // so a tiny grid still counts as CELDAS_MINIMAS_POR_FOTOGRAMA cells.
+  const std::uint64_t celdas =
+      std::max(g.filas * columnas, CELDAS_MINIMAS_POR_FOTOGRAMA);  // bounded by comprobar_columnas
+  if (fotogramas > CELDAS_ANIMACION_MAXIMAS / celdas)
     return ErrorDibujo::opcion_invalida("fotogramas demasiados: la animación pasaría de " +
                                         std::to_string(CELDAS_ANIMACION_MAXIMAS) + " celdas");
   return Vacio{};

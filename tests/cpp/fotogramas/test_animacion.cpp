@@ -94,6 +94,10 @@ TEST(AnimarTexto, DemasiadosFotogramasSeRechazanSinReservar) {
     const auto r = animar_texto(figura(), TEXTO, opciones(), animacion(n, 1, 0.3f));
     EXPECT_EQ(mensaje(r), esperado);
   }
+  // A one-cell frame still costs a grid, a text and a list entry: it counts
+  // as 64 cells, so a million frames of it is as far as it goes.
+  EXPECT_EQ(mensaje(animar_texto(figura(), TEXTO, opciones(1), animacion((1 << 20) + 1))),
+            esperado);
   // The text and width failures come first.
   EXPECT_EQ(mensaje(animar_texto(figura(), " ", opciones(), animacion(1'000'000'000'000))),
             "el texto está vacío");
