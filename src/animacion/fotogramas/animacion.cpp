@@ -54,8 +54,8 @@ Resultado<Vacio> comprobar_bytes(const std::vector<Rejilla>& rejillas, const Let
   std::uint64_t letra = 1;
   for (const std::string& l : letras.lista) letra = std::max<std::uint64_t>(letra, l.size());
   if (color) letra += SECUENCIA;
-  // Each term is at most CELDAS_ANIMACION_MAXIMAS × (letter + 6), far from
-  // overflowing while the letter stays below 2^32 bytes; saturate beyond.
+  // Figure cells of all frames stay below 2^26 and the letter is capped at
+  // 2^32 bytes, so no product overflows; the sum stops once past the limit.
   letra = std::min<std::uint64_t>(letra, std::uint64_t{1} << 32);
   std::uint64_t total = 0;
   for (const Rejilla& r : rejillas) {

@@ -23,7 +23,8 @@ inline constexpr std::uint64_t FOTOGRAMAS_LATIDO = 24;
 // Largest number of cells (frames × cells per frame) one animation may hold.
 // Every cell costs a grid byte, a colour and its letter in the frame text, so
 // an animation gets the budget of the largest single drawing; a request
-// beyond it is refused before any frame is built.
+// beyond it is refused before any frame is built. A frame counts as at least
+// 64 cells, for what it costs beyond its cells.
 inline constexpr std::uint64_t CELDAS_ANIMACION_MAXIMAS = CELDAS_MAXIMAS;
 
 // Largest text, in bytes, the frames together may come to, by an upper bound
