@@ -154,6 +154,14 @@ def casos_sin_perdida():
         ("png rgb", codificar(rgba.convert("RGB"), "PNG"), "Rgb8", a[..., :3]),
         ("png rgba", codificar(rgba, "PNG"), "Rgba8", a),
     ]
+    uno = rgba.convert("1")
+    casos.append(("png gris 1 bit", codificar(uno, "PNG"), "Gris8", np.asarray(uno.convert("L"))[..., None]))
+    gris = rgba.convert("L")
+    transparente = int(np.asarray(gris)[5, 5])
+    gris_t = codificar(gris, "PNG", transparency=transparente)
+    casos.append(("png gris con tRNS", gris_t, "GrisAlfa8", de_pillow(gris_t, "LA")))
+    rgb_t = codificar(rgba.convert("RGB"), "PNG", transparency=tuple(int(v) for v in a[5, 5, :3]))
+    casos.append(("png rgb con tRNS", rgb_t, "Rgba8", de_pillow(rgb_t, "RGBA")))
     pal = rgba.convert("RGB").quantize(16)
     casos.append(("png paleta", codificar(pal, "PNG"), "Rgb8", np.asarray(pal.convert("RGB"))))
     pal_t = pal.copy()

@@ -44,14 +44,18 @@ ErrorDibujo error_no_soportado(Formato f) {
 }
 
 Resultado<std::vector<std::uint8_t>> leer_todo(int fd) {
+  // Sized from the file when it says how long it is, one byte more so that
+  // the end shows without growing; grown by halves otherwise.
   std::vector<std::uint8_t> datos;
   struct stat st {};
+  std::size_t previsto = 65536;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    datos.reserve(static_cast<std::size_t>(st.st_size));
+    previsto = static_cast<std::size_t>(st.st_size) + 1;
   }
+  datos.resize(previsto);
   std::size_t usados = 0;
   for (;;) {
-    if (datos.size() - usados < 65536) datos.resize(usados + std::max<std::size_t>(65536, usados / 2));
+    if (usados == datos.size()) datos.resize(usados + usados / 2);
     const ssize_t n = ::read(fd, datos.data() + usados, datos.size() - usados);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -61,7 +65,6 @@ Resultado<std::vector<std::uint8_t>> leer_todo(int fd) {
     usados += static_cast<std::size_t>(n);
   }
   datos.resize(usados);
-  datos.shrink_to_fit();
   return datos;
 }
 
@@ -78,6 +81,8 @@ Resultado<ImagenDecodificada> decodificar(Formato f, Datos datos) {
 
 Resultado<ImagenDecodificada> desde_ruta(const std::filesystem::path& ruta) {
   const std::optional<std::string> extension = extension_de_ruta(ruta.native());
+  // The system would stop reading the name at a NUL and open another file.
+  if (ruta.native().find('\0') != std::string::npos) return error_sistema(EINVAL);
   int fd;
   do {
     fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);

@@ -72,6 +72,15 @@ Resultado<ImagenDecodificada> decodificar_png(Datos datos) {
   const std::uint64_t resto = maximo.ok() ? LIMITE_MUESTRAS - *maximo : 0;
   const std::size_t cache = static_cast<std::size_t>(std::min(resto, TOPE_FRAGMENTOS));
   if (int r = spng_set_chunk_limits(ctx.get(), cache, cache)) return error_spng(r);
+  // libspng keeps a few scanlines (current, previous, converted row) and
+  // the inflate state; a very wide picture makes those large.
+  const unsigned canales_png = ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR         ? 3
+                               : ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ? 4
+                               : ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ? 2
+                                                                                     : 1;
+  const std::uint64_t linea = (std::uint64_t{ihdr.width} * canales_png * ihdr.bit_depth + 7) / 8 + 1;
+  const std::uint64_t fila = std::uint64_t{ihdr.width} * 8;  // widest converted row: RGBA16
+  const std::uint64_t trabajo = 3 * linea + fila + (std::uint64_t{1} << 20);
 
   spng_trns trns{};
   const int r_trns = spng_get_trns(ctx.get(), &trns);
@@ -80,6 +89,7 @@ Resultado<ImagenDecodificada> decodificar_png(Datos datos) {
   const Disposicion disposicion = hay_trns ? con_trns : sin_trns;
   Resultado<std::uint64_t> bytes = bytes_de_muestras(ihdr.width, ihdr.height, disposicion);
   TM_PROBAR(bytes);
+  if (trabajo > LIMITE_MUESTRAS - *bytes) return error_limite();
 
   int fmt = SPNG_FMT_PNG;
   int banderas = 0;

@@ -10,8 +10,9 @@
 //
 // Working memory, checked from the header against what the samples leave:
 // a lossless picture is decoded through a full ARGB copy (4 bytes a pixel),
-// a lossy one keeps its alpha plane (1 byte a pixel) and a few macroblock
-// rows; an animation decoder holds two RGBA canvases plus one frame.
+// a lossy one a few macroblock rows, plus its alpha plane, which may itself
+// be decoded through ARGB (5 bytes a pixel); an animation decoder holds two
+// RGBA canvases plus the working data of one frame.
 #include <webp/decode.h>
 #include <webp/demux.h>
 
@@ -75,11 +76,11 @@ Resultado<ImagenDecodificada> decodificar_webp(Datos datos) {
   const std::uint64_t pixeles = ancho * alto;
   std::uint64_t trabajo = (std::uint64_t{1} << 20) + ancho * 256;
   if (rasgos.has_animation) {
-    trabajo += pixeles * 12;
+    trabajo += pixeles * 13;
   } else if (rasgos.format == 2) {
     trabajo += pixeles * 4;
-  } else {
-    trabajo += rasgos.has_alpha ? pixeles : 0;
+  } else if (rasgos.has_alpha) {
+    trabajo += pixeles * 5;  // the alpha plane, possibly decoded through ARGB
   }
   if (trabajo > LIMITE_MUESTRAS - *bytes) return error_limite();
 

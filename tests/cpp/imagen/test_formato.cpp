@@ -103,6 +103,14 @@ TEST_F(PorExtension, UnDirectorioNoSeAbreComoImagen) {
   }
 }
 
+TEST_F(PorExtension, UnNulEnLaRutaNoAbreOtroArchivo) {
+  escribir("foto.png", PNG_DIMINUTO);
+  const auto r = de_ruta(dir_.string() + std::string("/foto.png\0.txt", 13));
+  ASSERT_FALSE(r.ok());
+  EXPECT_TRUE(r.error().imagen().es_entrada_salida);
+  EXPECT_EQ(r.error().imagen().texto, "Invalid argument (os error 22)");
+}
+
 TEST_F(PorExtension, LosSeparadoresFinalesNoCuentan) {
   // The final component of "dir.png/" is "dir.png", a directory.
   std::filesystem::create_directory(dir_ / "dir.png");
