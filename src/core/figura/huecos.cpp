@@ -2,7 +2,10 @@
 // reaches exactly the background pixels 4-connected to a border background
 // pixel, like a flood of single pixels would, but keeps pending spans of a
 // row instead of pixels, so its stack stays a small fraction of the picture
-// even for large backgrounds. Reached pixels are marked in the mask itself.
+// even for large backgrounds (about half a byte per pixel on 12-megapixel
+// random noise, the worst mask measured; a few kilobytes on photos).
+// Reached pixels are marked in the mask itself.
+#include <cstdint>
 #include <vector>
 
 #include "core/figura/silueta.hpp"
@@ -14,20 +17,27 @@ namespace {
 constexpr std::uint8_t ALCANZADO = 2;
 
 // Pixels [a, b] of row y are to be looked at: every background run that
-// meets them is reached.
+// meets them is reached. The span was pushed by a run of row y − dy that
+// covered at least [a, b], so only the parts of a run found here that stick
+// out of [a, b] need a look back at row y − dy; without that, a long
+// corridor would leave one useless span per row on the stack and scan every
+// row twice. dy = 0 marks a seed, which looks both ways.
+template <class I>
 struct Tramo {
-  std::size_t y, a, b;
+  I y, a, b;
+  std::int8_t dy;
 };
 
+template <class I>
 class Inundacion {
  public:
   Inundacion(std::uint8_t* m, std::size_t ancho, std::size_t alto) : m_(m), ancho_(ancho), alto_(alto) {}
 
   void desde(std::size_t x, std::size_t y) {
     if (m_[y * ancho_ + x] != 0) return;
-    pendientes_.push_back({y, x, x});
+    empujar(y, x, x, 0);
     while (!pendientes_.empty()) {
-      const Tramo t = pendientes_.back();
+      const Tramo<I> t = pendientes_.back();
       pendientes_.pop_back();
       recorrer(t);
     }
@@ -36,10 +46,21 @@ class Inundacion {
   std::size_t maximo() const noexcept { return maximo_; }
 
  private:
-  void recorrer(const Tramo& t) {
-    std::uint8_t* fila = m_ + t.y * ancho_;
-    std::size_t x = t.a;
-    while (x <= t.b) {
+  void empujar(std::size_t y, std::size_t a, std::size_t b, int dy) {
+    pendientes_.push_back({static_cast<I>(y), static_cast<I>(a), static_cast<I>(b), static_cast<std::int8_t>(dy)});
+    if (pendientes_.size() > maximo_) maximo_ = pendientes_.size();
+  }
+
+  // Pushes [a, b] of row y + dy when that row exists.
+  void hacia(std::size_t y, int dy, std::size_t a, std::size_t b) {
+    if (dy < 0 ? y > 0 : y + 1 < alto_) empujar(dy < 0 ? y - 1 : y + 1, a, b, dy);
+  }
+
+  void recorrer(const Tramo<I>& t) {
+    const std::size_t y = t.y, a = t.a, b = t.b;
+    std::uint8_t* fila = m_ + y * ancho_;
+    std::size_t x = a;
+    while (x <= b) {
       if (fila[x] != 0) {
         ++x;
         continue;
@@ -49,9 +70,14 @@ class Inundacion {
       std::size_t der = x;
       while (der + 1 < ancho_ && fila[der + 1] == 0) ++der;
       for (std::size_t i = izq; i <= der; ++i) fila[i] = ALCANZADO;
-      if (t.y > 0) pendientes_.push_back({t.y - 1, izq, der});
-      if (t.y + 1 < alto_) pendientes_.push_back({t.y + 1, izq, der});
-      if (pendientes_.size() > maximo_) maximo_ = pendientes_.size();
+      if (t.dy == 0) {
+        hacia(y, -1, izq, der);
+        hacia(y, 1, izq, der);
+      } else {
+        hacia(y, t.dy, izq, der);
+        if (izq < a) hacia(y, -t.dy, izq, a - 1);
+        if (der > b) hacia(y, -t.dy, b + 1, der);
+      }
       x = der + 2;  // der + 1 is figure or past the row
     }
   }
@@ -59,16 +85,13 @@ class Inundacion {
   std::uint8_t* m_;
   std::size_t ancho_;
   std::size_t alto_;
-  std::vector<Tramo> pendientes_;
+  std::vector<Tramo<I>> pendientes_;
   std::size_t maximo_ = 0;
 };
 
-}  // namespace
-
-std::size_t marcar_fondo_exterior(std::vector<std::uint8_t>& mascara, std::uint64_t ancho,
-                                  std::uint64_t alto) {
-  if (ancho == 0 || alto == 0) return 0;
-  Inundacion inundacion(mascara.data(), ancho, alto);
+template <class I>
+std::size_t inundar(std::uint8_t* m, std::size_t ancho, std::size_t alto) {
+  Inundacion<I> inundacion(m, ancho, alto);
   for (std::size_t x = 0; x < ancho; ++x) {
     inundacion.desde(x, 0);
     inundacion.desde(x, alto - 1);
@@ -78,6 +101,15 @@ std::size_t marcar_fondo_exterior(std::vector<std::uint8_t>& mascara, std::uint6
     inundacion.desde(ancho - 1, y);
   }
   return inundacion.maximo();
+}
+}  // namespace
+
+std::size_t marcar_fondo_exterior(std::vector<std::uint8_t>& mascara, std::uint64_t ancho,
+                                  std::uint64_t alto) {
+  if (ancho == 0 || alto == 0) return 0;
+  // Decoded pictures have 32-bit sides: spans of 32-bit fields halve the stack.
+  if (ancho <= UINT32_MAX && alto <= UINT32_MAX) return inundar<std::uint32_t>(mascara.data(), ancho, alto);
+  return inundar<std::uint64_t>(mascara.data(), ancho, alto);
 }
 
 void rellenar_huecos(std::vector<std::uint8_t>& mascara, std::uint64_t ancho, std::uint64_t alto) {
