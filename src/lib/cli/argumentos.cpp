@@ -57,8 +57,9 @@ bool es_imagen(std::string_view v) {
   return true;
 }
 
-// In the order of the help text.
-const std::array<Opcion, 21> OPCIONES{{
+// In the order of the help text; -h/--help ends the reading before the
+// table is consulted and is not in it.
+const std::array<Opcion, 20> OPCIONES{{
     {"-t", "--texto", Grupo::General,
      [](Argumentos& a, const std::string& v) -> std::optional<std::string> {
        a.texto = v;
@@ -107,9 +108,6 @@ const std::array<Opcion, 21> OPCIONES{{
     {"", "--desfase", Grupo::General,
      [](Argumentos& a, const std::string& v) { return entero(a.opciones.desfase, v, "--desfase debe ser un entero >= 0"); },
      nullptr},
-    // -h/--help is handled before the table is consulted; listed here so
-    // that the table names every option.
-    {"-h", "--help", Grupo::General, nullptr, nullptr},
     {"", "--colores", Grupo::Salida,
      [](Argumentos& a, const std::string& v) -> std::optional<std::string> {
        // The word and a list do not undo each other: the word turns on the
