@@ -58,6 +58,17 @@ struct ImagenDecodificada {
 // Decodes the picture (first frame of animated files). Every failure is
 // ErrorDibujo ImagenIlegible carrying the decoder's error; a decoded picture
 // always has ancho > 0 and alto > 0.
+//
+// Layouts produced: PNG keeps grey, grey + alpha, RGB and RGBA at 8 or 16
+// bits (palettes become RGB8, a tRNS chunk adds alpha); JPEG gives Gris8 or
+// Rgb8 (CMYK converted); GIF always Rgba8 on the logical screen; WebP Rgba8
+// when the file has alpha, else Rgb8; BMP Rgba8 only with an alpha bit
+// field, else Rgb8. Nothing produces the float layouts.
+//
+// Input/output failures (ErrorImagen::es_entrada_salida): the file cannot
+// be opened or read, or the data ends before the decoder has what it needs
+// ("failed to fill whole buffer"), in a file or in bytes alike. Anything a
+// decoder finds wrong in data it has is "Format error decoding {nombre}…".
 Resultado<ImagenDecodificada> cargar_imagen(const Imagen& imagen);
 
 }  // namespace tipomorfo
