@@ -75,7 +75,7 @@ def de_pillow(datos, modo):
         return np.asarray(im.convert(modo))
 
 
-def escribir_png(matriz, tipo_color):
+def escribir_png(matriz, tipo_color, trns=b""):
     """A plain PNG encoder for what Pillow cannot write (16-bit colour)."""
     alto, ancho = matriz.shape[:2]
     profundidad = 16 if matriz.dtype == np.uint16 else 8
@@ -86,8 +86,8 @@ def escribir_png(matriz, tipo_color):
         return struct.pack(">I", len(datos)) + tipo + datos + struct.pack(">I", zlib.crc32(tipo + datos))
 
     ihdr = struct.pack(">IIBBBBB", ancho, alto, profundidad, tipo_color, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + trozo(b"IHDR", ihdr) + trozo(b"IDAT", zlib.compress(crudo))
-            + trozo(b"IEND", b""))
+    return (b"\x89PNG\r\n\x1a\n" + trozo(b"IHDR", ihdr) + (trozo(b"tRNS", trns) if trns else b"")
+            + trozo(b"IDAT", zlib.compress(crudo)) + trozo(b"IEND", b""))
 
 
 def escribir_bmp(ancho, alto, bpp, compresion, paleta, pixeles):
@@ -174,6 +174,13 @@ def casos_sin_perdida():
         m = (np.arange(17 * 23 * canales, dtype=np.uint32).reshape(17, 23, canales) * 4099 % 65536)
         m = m.astype(np.uint16)
         casos.append((f"png {nombre}", escribir_png(m, tipo_color), nombre, m))
+    for canales, tipo_color, nombre in ((1, 0, "GrisAlfa16"), (3, 2, "Rgba16")):
+        m = (np.arange(17 * 23 * canales, dtype=np.uint32).reshape(17, 23, canales) * 7919 % 65536)
+        m = m.astype(np.uint16)
+        clave = m[4, 6]
+        alfa = np.where((m == clave).all(axis=2, keepdims=True), 0, 65535).astype(np.uint16)
+        casos.append((f"png {nombre} desde tRNS", escribir_png(m, tipo_color, clave.astype(">u2").tobytes()),
+                      nombre, np.concatenate([m, alfa], axis=2)))
     casos.append(("apng: la imagen por defecto", animacion("PNG"), "Rgb8", a[..., :3]))
     casos.append(("bmp 1 bit", codificar(rgba.convert("1"), "BMP"), "Rgb8",
                   np.asarray(rgba.convert("1").convert("RGB"))))
@@ -268,14 +275,17 @@ def test_ruta_y_bytes_dan_lo_mismo(tmp_path):
 
 # --- through dibujar: exception classes and texts ---
 
-tipomorfo = pytest.importorskip("tipomorfo")
-if not hasattr(tipomorfo, "dibujar"):
-    pytest.skip("tipomorfo.dibujar todavía no existe", allow_module_level=True)
+try:
+    import tipomorfo
+except ImportError:
+    tipomorfo = None
+necesita_dibujar = pytest.mark.skipif(not hasattr(tipomorfo, "dibujar"), reason="sin tipomorfo.dibujar")
 
 FIGURA = codificar(Image.fromarray(np.pad(np.zeros((6, 6, 3), np.uint8), ((3, 3), (3, 3), (0, 0)),
                                           constant_values=255), "RGB"), "PNG")
 
 
+@necesita_dibujar
 def test_archivo_inexistente_es_oserror_exacto(tmp_path):
     with pytest.raises(OSError) as e:
         tipomorfo.dibujar(str(tmp_path / "nada.xyz"), "a")
@@ -283,6 +293,7 @@ def test_archivo_inexistente_es_oserror_exacto(tmp_path):
     assert str(e.value) == "No such file or directory (os error 2)"
 
 
+@necesita_dibujar
 def test_bytes_cortados_son_oserror_sin_prefijo():
     with pytest.raises(OSError) as e:
         tipomorfo.dibujar(FIGURA[:50], "a")
@@ -290,6 +301,7 @@ def test_bytes_cortados_son_oserror_sin_prefijo():
     assert str(e.value) == "failed to fill whole buffer"
 
 
+@necesita_dibujar
 @pytest.mark.parametrize("nombre,mensaje", [
     ("foto.tiff", "The image format Tiff is not supported"),
     ("foto.txt", 'The file extension `."txt"` was not recognized as an image format'),
@@ -305,6 +317,7 @@ def test_formatos_que_no_se_leen_son_valueerror(tmp_path, nombre, mensaje):
     assert str(e.value) == "no se pudo leer la imagen: " + mensaje
 
 
+@necesita_dibujar
 def test_bytes_son_contenido_y_rutas_son_rutas(tmp_path):
     ruta = tmp_path / "figura.png"
     ruta.write_bytes(FIGURA)
