@@ -86,9 +86,11 @@ TEST(Aleatorio, CierreIgualQueSumasPrefijas) {
   const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
   for (int prueba = 0; prueba < 300; ++prueba) {
     const std::uint64_t w = 1 + azar() % 40, h = 1 + azar() % 40;
-    // Strips of columns are 1024 wide; a few wide masks cross that border.
-    const std::uint64_t ancho = prueba % 50 == 0 ? 1030 + azar() % 1100 : w;
-    const std::uint64_t alto = prueba % 50 == 0 ? 1 + azar() % 4 : h;
+    // Pictures wider than 65536 pixels are closed pass by pass in strips of
+    // 1024 columns, narrower ones in three sweeps: a few masks take that road.
+    const bool muy_ancha = prueba % 50 == 0;
+    const std::uint64_t ancho = muy_ancha ? 65537 + azar() % 3000 : w;
+    const std::uint64_t alto = muy_ancha ? 1 + azar() % 4 : h;
     const std::uint64_t radios[] = {1, 2, 3, 7, ancho, alto, max - 1, max};
     const std::uint64_t r = radios[azar() % 8];
     Mascara esperada = mascara_al_azar(azar, ancho, alto);
