@@ -43,6 +43,12 @@ ErrorDibujo error_no_soportado(Formato f) {
       ErrorImagen::de_formato(std::string("The image format ") + nombre_formato(f) + " is not supported"));
 }
 
+// The most of a file we hold in memory: twice the sample budget, more than
+// any encoding of a picture within the budget needs. Without a bound a path
+// to an endless device (a link to /dev/zero named foto.png) would read on
+// until the machine ran out of memory.
+constexpr std::uint64_t LIMITE_ARCHIVO = 2 * LIMITE_MUESTRAS;
+
 Resultado<std::vector<std::uint8_t>> leer_todo(int fd) {
   // Sized from the file when it says how long it is, one byte more so that
   // the end shows without growing; grown by halves otherwise.
@@ -50,12 +56,16 @@ Resultado<std::vector<std::uint8_t>> leer_todo(int fd) {
   struct stat st {};
   std::size_t previsto = 65536;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (static_cast<std::uint64_t>(st.st_size) > LIMITE_ARCHIVO) return error_limite();
     previsto = static_cast<std::size_t>(st.st_size) + 1;
   }
   datos.resize(previsto);
   std::size_t usados = 0;
   for (;;) {
-    if (usados == datos.size()) datos.resize(usados + usados / 2);
+    if (usados == datos.size()) {
+      if (usados > LIMITE_ARCHIVO) return error_limite();
+      datos.resize(usados + usados / 2);
+    }
     const ssize_t n = ::read(fd, datos.data() + usados, datos.size() - usados);
     if (n < 0) {
       if (errno == EINTR) continue;
