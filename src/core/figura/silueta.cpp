@@ -1,9 +1,10 @@
 // extraer_silueta: from the decoded picture to the figure mask. The picture
-// is read pixel by pixel in its own layout; the distances are written into
-// the mask buffer itself and thresholded in place, and the samples are
-// released as soon as the last pass over them is done, so that at no time a
-// second picture-sized buffer besides the mask (and the colours, when asked
-// for) is alive.
+// is read pixel by pixel in its own layout, so no RGBA copy is ever made; the
+// distances are written into the mask buffer itself and thresholded in
+// place, so there is no distance image either; and the samples are released
+// right after that pass, before the summed-area table is allocated. For a
+// 12-megapixel RGB photo the peak is 60 MB (mask and table), 96 MB with
+// colours, against 36 MB of samples.
 #include <algorithm>
 #include <cmath>
 #include <optional>

@@ -231,6 +231,9 @@ TEST(Conversion, Muestras16BitYFlotantes) {
   EXPECT_EQ(de16(32767), 127);
   EXPECT_EQ(de16(32768), 128);
   EXPECT_EQ(de16(65535), 255);
+  for (int v = 0; v < 65536; ++v) {
+    ASSERT_EQ(de16(static_cast<std::uint16_t>(v)), std::lround(v * 255.0 / 65535.0)) << v;
+  }
   auto deF = [](float v) {
     std::uint8_t b[4];
     std::memcpy(b, &v, 4);
