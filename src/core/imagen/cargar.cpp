@@ -43,38 +43,58 @@ ErrorDibujo error_no_soportado(Formato f) {
       ErrorImagen::de_formato(std::string("The image format ") + nombre_formato(f) + " is not supported"));
 }
 
-// The most of a file we hold in memory: twice the sample budget, more than
-// any encoding of a picture within the budget needs. Without a bound a path
-// to an endless device (a link to /dev/zero named foto.png) would read on
-// until the machine ran out of memory.
-constexpr std::uint64_t LIMITE_ARCHIVO = 2 * LIMITE_MUESTRAS;
+// The most of a file we hold in memory: the sample budget and a margin for
+// headers and metadata, more than any encoding of a picture within the
+// budget needs. Without a bound a path to an endless device (a link to
+// /dev/zero named foto.png) would read on until memory ran out.
+constexpr std::uint64_t LIMITE_ARCHIVO = LIMITE_MUESTRAS + (std::uint64_t{64} << 20);
 
-Resultado<std::vector<std::uint8_t>> leer_todo(int fd) {
-  // Sized from the file when it says how long it is, one byte more so that
-  // the end shows without growing; grown by halves otherwise.
-  std::vector<std::uint8_t> datos;
-  struct stat st {};
-  std::size_t previsto = 65536;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    if (static_cast<std::uint64_t>(st.st_size) > LIMITE_ARCHIVO) return error_limite();
-    previsto = static_cast<std::size_t>(st.st_size) + 1;
-  }
-  datos.resize(previsto);
-  std::size_t usados = 0;
-  for (;;) {
-    if (usados == datos.size()) {
-      if (usados > LIMITE_ARCHIVO) return error_limite();
-      datos.resize(usados + usados / 2);
-    }
-    const ssize_t n = ::read(fd, datos.data() + usados, datos.size() - usados);
+// Reads into `destino` from `desde` on until the end of the file or until
+// `destino` is full; returns how far it got.
+Resultado<std::size_t> leer_en(int fd, std::vector<std::uint8_t>& destino, std::size_t desde) {
+  while (desde < destino.size()) {
+    const ssize_t n = ::read(fd, destino.data() + desde, destino.size() - desde);
     if (n < 0) {
       if (errno == EINTR) continue;
       return error_sistema(errno);
     }
     if (n == 0) break;
-    usados += static_cast<std::size_t>(n);
+    desde += static_cast<std::size_t>(n);
   }
-  datos.resize(usados);
+  return desde;
+}
+
+Resultado<std::vector<std::uint8_t>> leer_todo(int fd) {
+  // A regular file is read straight into a buffer of its size (one byte
+  // more, so that the end shows). Anything else, or a file that grew, is
+  // read in blocks, so that an endless stream is stopped at the bound
+  // without ever holding more than the bound.
+  std::vector<std::uint8_t> datos;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (static_cast<std::uint64_t>(st.st_size) > LIMITE_ARCHIVO) return error_limite();
+    datos.resize(static_cast<std::size_t>(st.st_size) + 1);
+    Resultado<std::size_t> leidos = leer_en(fd, datos, 0);
+    TM_PROBAR(leidos);
+    if (*leidos < datos.size()) {
+      datos.resize(*leidos);
+      return datos;
+    }
+  }
+  std::vector<std::vector<std::uint8_t>> bloques;
+  std::uint64_t total = datos.size();
+  for (;;) {
+    std::vector<std::uint8_t> bloque(std::size_t{1} << 20);
+    Resultado<std::size_t> leidos = leer_en(fd, bloque, 0);
+    TM_PROBAR(leidos);
+    bloque.resize(*leidos);
+    total += *leidos;
+    if (total > LIMITE_ARCHIVO) return error_limite();
+    if (bloque.empty()) break;
+    bloques.push_back(std::move(bloque));
+  }
+  datos.reserve(total);
+  for (const auto& b : bloques) datos.insert(datos.end(), b.begin(), b.end());
   return datos;
 }
 
