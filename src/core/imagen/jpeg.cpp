@@ -39,6 +39,8 @@ struct Componente {
   unsigned h = 1, v = 1;
 };
 
+constexpr unsigned MAX_COMPONENTES = 10;  // libjpeg's own bound
+
 // What the markers before the first scan tell about working memory and the
 // colour conversion.
 struct Marcas {
@@ -48,7 +50,7 @@ struct Marcas {
   bool cortado = false;  // the data ends before the end-of-image marker
   std::uint32_t ancho = 0, alto = 0;
   unsigned componentes = 0;
-  Componente comp[4];
+  Componente comp[MAX_COMPONENTES];
 };
 
 Marcas leer_marcas(Datos d) {
@@ -90,7 +92,7 @@ Marcas leer_marcas(Datos d) {
       m.alto = (unsigned{s[1]} << 8) | s[2];
       m.ancho = (unsigned{s[3]} << 8) | s[4];
       m.componentes = s[5];
-      for (unsigned i = 0; i < m.componentes && i < 4 && 6 + 3 * i + 2 < n; ++i) {
+      for (unsigned i = 0; i < m.componentes && i < MAX_COMPONENTES && 6 + 3 * i + 2 < n; ++i) {
         m.comp[i].h = std::max(1u, unsigned{s[6 + 3 * i + 1]} >> 4);
         m.comp[i].v = std::max(1u, unsigned{s[6 + 3 * i + 1]} & 15u);
       }
@@ -115,7 +117,7 @@ Marcas leer_marcas(Datos d) {
 }
 
 std::uint64_t memoria_de_trabajo(const Marcas& m) {
-  const unsigned nc = std::min(m.componentes, 4u);
+  const unsigned nc = std::min(m.componentes, MAX_COMPONENTES);
   unsigned hmax = 1, vmax = 1;
   for (unsigned i = 0; i < nc; ++i) {
     hmax = std::max(hmax, m.comp[i].h);
