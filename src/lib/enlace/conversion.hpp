@@ -25,6 +25,8 @@
 // Two-way types: the first form that converts wins. When both fail, a
 // TypeError names the type, both forms and each form's refusal ("Tipo:
 // Mensaje"), a TypeError even when a form failed with OverflowError.
+// MemoryError and non-Exception BaseExceptions (KeyboardInterrupt) raised
+// inside a form are not refusals: they go on unchanged.
 //   imagen      Bytes: bytes/bytearray (or subclasses), copied; else a
 //               non-str sequence of ints 0..255.  Ruta: os.fspath(x) giving
 //               a str (a bytes path is refused).

@@ -11,7 +11,7 @@
 //
 // The entry point runs the body inside `proteger`, so the body may throw:
 //   - ErrorPython (a Python exception is already set)   -> returned as NULL;
-//   - std::bad_alloc                                     -> MemoryError;
+//   - std::bad_alloc, std::length_error                  -> MemoryError;
 //   - any other C++ exception, i.e. a broken invariant  -> the internal
 //     failure exception (below), carrying what() as its message.
 // No C++ exception ever unwinds into the interpreter.
@@ -23,6 +23,7 @@
 
 #include <exception>
 #include <new>
+#include <stdexcept>
 
 #include "lib/enlace/ref.hpp"
 
@@ -49,6 +50,10 @@ PyObject* proteger(F&& cuerpo) noexcept {
     if (!PyErr_Occurred()) lanzar_fallo_interno("error de Python sin excepción pendiente");
     return nullptr;
   } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+    return nullptr;
+  } catch (const std::length_error&) {
+    // A container asked for more than it can ever hold: out of memory too.
     PyErr_NoMemory();
     return nullptr;
   } catch (const std::exception& e) {
