@@ -3,8 +3,8 @@
 // distances are written into the mask buffer itself and thresholded in
 // place, so there is no distance image either; and the samples are released
 // right after that pass, before the summed-area table is allocated. For a
-// 12-megapixel RGB photo the peak is 60 MB (mask and table), 96 MB with
-// colours, against 36 MB of samples.
+// 12-megapixel RGB photo (36 MB of samples) the peak is 48 MB, samples and
+// mask, and mask and table then hold 36 MB; with colours, 84 MB.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -56,29 +56,34 @@ template <class F>
 void construir_sumas_con(Silueta& silueta, F&& final) {
   const std::size_t ancho = silueta.ancho_px;
   const std::size_t alto = silueta.alto_px;
-  const std::size_t paso = ancho + 1;
   decltype(silueta.sumas)().swap(silueta.sumas);
   auto& sumas = silueta.sumas;
-  sumas.resize(paso * (alto + 1));
-  std::uint32_t* s = sumas.data();
-  std::fill_n(s, paso, 0u);
-  const bool valida = silueta.mascara.size() == ancho * alto;
+  sumas.resize(ancho * alto);
+  if (silueta.mascara.size() != ancho * alto) {
+    std::fill(sumas.begin(), sumas.end(), std::uint16_t{0});
+    return;
+  }
   std::uint8_t* m = silueta.mascara.data();
+  std::uint16_t* s = sumas.data();
   for (std::size_t y = 0; y < alto; ++y) {
-    const std::uint32_t* arriba = s + y * paso;
-    std::uint32_t* abajo = s + (y + 1) * paso;
-    abajo[0] = 0;
-    if (!valida) {
-      std::fill_n(abajo + 1, ancho, 0u);
+    std::uint8_t* fila = m + y * ancho;
+    std::uint16_t* abajo = s + y * ancho;
+    std::uint16_t en_fila = 0;
+    if (y == 0) {
+      for (std::size_t x = 0; x < ancho; ++x) {
+        const std::uint8_t v = final(fila[x]);
+        fila[x] = v;
+        en_fila = static_cast<std::uint16_t>(en_fila + v);
+        abajo[x] = en_fila;
+      }
       continue;
     }
-    std::uint8_t* fila = m + y * ancho;
-    std::uint32_t en_fila = 0;
+    const std::uint16_t* arriba = abajo - ancho;
     for (std::size_t x = 0; x < ancho; ++x) {
       const std::uint8_t v = final(fila[x]);
       fila[x] = v;
-      en_fila += v;
-      abajo[x + 1] = arriba[x + 1] + en_fila;
+      en_fila = static_cast<std::uint16_t>(en_fila + v);
+      abajo[x] = static_cast<std::uint16_t>(arriba[x] + en_fila);
     }
   }
 }
@@ -210,6 +215,22 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
     construir_sumas_con(s, [inv](std::uint8_t v) -> std::uint8_t { return v ^ inv; });
   }
   return s;
+}
+
+std::uint64_t Silueta::figura_en_piezas(std::uint64_t x0, std::uint64_t y0, std::uint64_t x1,
+                                        std::uint64_t y1) const noexcept {
+  // Pieces of up to PIEZA_MAXIMA pixels: as many whole rows as fit, or
+  // slices of one row when the block is wider than that.
+  const std::uint64_t ancho = std::min(x1 - x0, PIEZA_MAXIMA);
+  const std::uint64_t alto = PIEZA_MAXIMA / ancho;
+  std::uint64_t total = 0;
+  for (std::uint64_t ya = y0; ya < y1; ya += alto) {
+    const std::uint64_t yb = std::min(y1, ya + alto);
+    for (std::uint64_t xa = x0; xa < x1; xa += ancho) {
+      total += figura_en_pieza(xa, ya, std::min(x1, xa + ancho), yb);
+    }
+  }
+  return total;
 }
 
 void construir_sumas(Silueta& silueta) {

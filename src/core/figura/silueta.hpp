@@ -49,16 +49,37 @@ struct Silueta {
   std::uint64_t ancho_px = 0;
   std::uint64_t alto_px = 0;
   float aspecto = 2.0f;
-  // Summed-area table of `mascara`: (ancho_px + 1) × (alto_px + 1) entries,
-  // sumas[y * (ancho_px + 1) + x] = figure pixels in [0, x) × [0, y).
-  std::vector<std::uint32_t, SinIniciar<std::uint32_t>> sumas;
+  // Summed-area table of `mascara` modulo 2^16, two bytes per pixel:
+  // sumas[(y − 1) × ancho_px + (x − 1)] = figure pixels in [0, x) × [0, y),
+  // mod 65536, for 1 ≤ x ≤ ancho_px and 1 ≤ y ≤ alto_px (0 when x or y is 0).
+  // A block of fewer than 65536 pixels gets its exact count from four entries
+  // (the true count fits, so the wrap-around cancels); a larger block adds up
+  // pieces of at most 65535 pixels, a few hundred even for a whole
+  // 12-megapixel picture. Half the memory of 32-bit sums, and no limit on
+  // the pixel count.
+  std::vector<std::uint16_t, SinIniciar<std::uint16_t>> sumas;
 
-  // Figure pixels in the block [x0, x1) × [y0, y1).
+  // Figure pixels in the block [x0, x1) × [y0, y1) (x0 ≤ x1 ≤ ancho_px,
+  // y0 ≤ y1 ≤ alto_px).
   std::uint64_t figura_en(std::uint64_t x0, std::uint64_t y0, std::uint64_t x1,
                           std::uint64_t y1) const noexcept {
-    const std::uint64_t w = ancho_px + 1;
-    return std::uint64_t{sumas[y1 * w + x1]} - sumas[y0 * w + x1] - sumas[y1 * w + x0] +
-           sumas[y0 * w + x0];
+    if ((x1 - x0) * (y1 - y0) <= PIEZA_MAXIMA) return figura_en_pieza(x0, y0, x1, y1);
+    return figura_en_piezas(x0, y0, x1, y1);
+  }
+
+  // Largest block whose count four entries of `sumas` give exactly.
+  static constexpr std::uint64_t PIEZA_MAXIMA = 65535;
+
+  std::uint64_t figura_en_pieza(std::uint64_t x0, std::uint64_t y0, std::uint64_t x1,
+                                std::uint64_t y1) const noexcept {
+    return static_cast<std::uint16_t>(suma_hasta(x1, y1) - suma_hasta(x0, y1) - suma_hasta(x1, y0) +
+                                      suma_hasta(x0, y0));
+  }
+  std::uint64_t figura_en_piezas(std::uint64_t x0, std::uint64_t y0, std::uint64_t x1,
+                                 std::uint64_t y1) const noexcept;
+  // Figure pixels in [0, x) × [0, y), mod 65536.
+  std::uint16_t suma_hasta(std::uint64_t x, std::uint64_t y) const noexcept {
+    return x == 0 || y == 0 ? 0 : sumas[(y - 1) * ancho_px + (x - 1)];
   }
 };
 

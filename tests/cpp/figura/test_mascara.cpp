@@ -5,6 +5,7 @@
 
 #include "comun_pruebas.hpp"
 #include "core/figura/pixeles.hpp"
+#include "core/figura/rejilla.hpp"
 #include "core/figura/silueta.hpp"
 
 namespace tipomorfo {
@@ -291,7 +292,7 @@ TEST(Silueta, ColoresSoloCuandoSePidenYSumasSiempre) {
   Opciones op;
   const Silueta sin = extraer(dibujo({"...", ".#.", "..."}), op);
   EXPECT_TRUE(sin.colores.empty());
-  ASSERT_EQ(sin.sumas.size(), 16u);
+  ASSERT_EQ(sin.sumas.size(), 9u);
   EXPECT_EQ(sin.figura_en(0, 0, 3, 3), 1u);
   op.color = true;
   const Silueta con = extraer(dibujo({"...", ".#.", "..."}), op);
@@ -306,7 +307,8 @@ TEST(Silueta, ImagenSinPixelesDaMascaraVacia) {
   vacia.alto = 7;
   const Silueta s = extraer(vacia);
   EXPECT_TRUE(s.mascara.empty());
-  EXPECT_EQ(s.sumas.size(), 8u);
+  EXPECT_TRUE(s.sumas.empty());
+  EXPECT_EQ(capacidad(s, 3), 0u);
 }
 
 }  // namespace

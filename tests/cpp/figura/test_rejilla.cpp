@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 
 #include "comun_pruebas.hpp"
 #include "core/figura/rejilla.hpp"
@@ -132,6 +133,35 @@ TEST(Rejilla, IgualQueContarPixelPorPixel) {
       std::uint64_t total = 0;
       for (auto v : esperado) total += v;
       ASSERT_EQ(capacidad(s, c), total);
+    }
+  }
+}
+
+TEST(Rejilla, BloquesGrandesSumanPorPiezas) {
+  // The table keeps sums modulo 2^16; blocks of 65536 pixels or more are
+  // counted in pieces. Compare against direct counts on blocks of every size,
+  // from single pixels to the whole picture, on a tall and a very wide mask.
+  std::mt19937 azar(5);
+  for (auto [w, h] : {std::pair<std::uint64_t, std::uint64_t>{700, 400}, {70001, 3}}) {
+    std::vector<std::uint8_t> m(w * h);
+    for (auto& v : m) v = azar() % 100 < 60;
+    const Silueta s = silueta_de(w, h, m, 1.0f);
+    for (int prueba = 0; prueba < 60; ++prueba) {
+      std::uint64_t x0 = azar() % (w + 1), x1 = azar() % (w + 1);
+      std::uint64_t y0 = azar() % (h + 1), y1 = azar() % (h + 1);
+      if (prueba == 0) x0 = 0, y0 = 0, x1 = w, y1 = h;
+      if (x0 > x1) std::swap(x0, x1);
+      if (y0 > y1) std::swap(y0, y1);
+      std::uint64_t esperado = 0;
+      for (std::uint64_t y = y0; y < y1; ++y) {
+        for (std::uint64_t x = x0; x < x1; ++x) esperado += m[y * w + x];
+      }
+      ASSERT_EQ(s.figura_en(x0, y0, x1, y1), esperado) << x0 << "," << y0 << " " << x1 << "," << y1;
+    }
+    // Whole-picture grids at one and two columns read blocks of every kind.
+    for (std::uint64_t c : {1, 2, 3}) {
+      std::uint64_t filas = 0;
+      ASSERT_EQ(rejilla_en(s, c).celdas, rejilla_directa(s, c, &filas));
     }
   }
 }
