@@ -44,31 +44,6 @@ Resultado<Vacio> comprobar_fotogramas(const Silueta& silueta, std::uint64_t colu
   return Vacio{};
 }
 
-// Bounds the frames' text from above: every figure cell may hold the longest
-// letter behind its own colour sequence, every other cell a space, and every
-// line its reset and newline.
-Resultado<Vacio> comprobar_bytes(const std::vector<Rejilla>& rejillas, const Letras& letras,
-                                 bool color) {
-  constexpr std::uint64_t SECUENCIA = sizeof("\x1b[38;2;255;255;255m") - 1;
-  constexpr std::uint64_t FIN_DE_LINEA = sizeof("\x1b[0m\n") - 1;
-  std::uint64_t letra = 1;
-  for (const std::string& l : letras.lista) letra = std::max<std::uint64_t>(letra, l.size());
-  if (color) letra += SECUENCIA;
-  // Figure cells of all frames stay below 2^26 and the letter is capped at
-  // 2^32 bytes, so no product overflows; the sum stops once past the limit.
-  letra = std::min<std::uint64_t>(letra, std::uint64_t{1} << 32);
-  std::uint64_t total = 0;
-  for (const Rejilla& r : rejillas) {
-    std::uint64_t figura = 0;
-    for (std::uint8_t c : r.celdas) figura += c;
-    total += figura * letra + (r.celdas.size() - figura) + r.num_filas * FIN_DE_LINEA;
-    if (total > BYTES_ANIMACION_MAXIMOS)
-      return ErrorDibujo::opcion_invalida("fotogramas demasiado grandes: la animación pasaría de " +
-                                          std::to_string(BYTES_ANIMACION_MAXIMOS) + " bytes");
-  }
-  return Vacio{};
-}
-
 }  // namespace
 
 Resultado<std::vector<std::string>> animar_texto(ImagenDecodificada imagen, std::string_view texto,
@@ -115,7 +90,9 @@ Resultado<std::vector<std::string>> animar_texto(ImagenDecodificada imagen, std:
     }
   }
 
-  TM_PROBAR(comprobar_bytes(rejillas, letras, opciones.color));
+  if (cota_bytes_texto(rejillas, letras, opciones.color) > BYTES_ANIMACION_MAXIMOS)
+    return ErrorDibujo::opcion_invalida("fotogramas demasiado grandes: la animación pasaría de " +
+                                        std::to_string(BYTES_ANIMACION_MAXIMOS) + " bytes");
 
   // The colours average single pixels, so the zoomed picture is built
   // without its summed-area table.

@@ -12,6 +12,7 @@
 #include "core/comun/opciones.hpp"
 #include "core/comun/resultado.hpp"
 #include "core/figura/rejilla.hpp"
+#include "core/dibujo/relleno.hpp"
 #include "core/figura/silueta.hpp"
 #include "core/imagen/imagen.hpp"
 
@@ -30,7 +31,7 @@ inline constexpr std::uint64_t CELDAS_ANIMACION_MAXIMAS = CELDAS_MAXIMAS;
 // Largest text, in bytes, the frames together may come to, by an upper bound
 // taken before they are written. Letters are grapheme clusters of any length,
 // so a few cells of a hostile letter could otherwise fill the memory.
-inline constexpr std::uint64_t BYTES_ANIMACION_MAXIMOS = std::uint64_t{1} << 30;
+inline constexpr std::uint64_t BYTES_ANIMACION_MAXIMOS = BYTES_TEXTO_MAXIMOS;
 
 struct OpcionesAnimacion {
   std::optional<std::uint64_t> fotogramas;

@@ -51,11 +51,14 @@ Resultado<std::string> dibujar_texto(ImagenDecodificada imagen, std::string_view
   // A huge fixed width is refused here, before any grid is allocated.
   TM_PROBAR(comprobar_columnas(*silueta, columnas));
 
-  std::vector<ColoresRejilla> colores;
-  if (opciones.color) colores.push_back(colores_de_celdas(*silueta, columnas));
-
   std::vector<Rejilla> rejillas;
   rejillas.push_back(rejilla_en(*silueta, columnas));
+  if (cota_bytes_texto(rejillas, *letras, opciones.color) > BYTES_TEXTO_MAXIMOS)
+    return ErrorDibujo::opcion_invalida("texto demasiado grande: el dibujo pasaría de " +
+                                        std::to_string(BYTES_TEXTO_MAXIMOS) + " bytes");
+
+  std::vector<ColoresRejilla> colores;
+  if (opciones.color) colores.push_back(colores_de_celdas(*silueta, columnas));
 
   auto textos = rellenar(rejillas, colores, *letras, {opciones.desfase});
   if (!textos) return std::move(textos).error();

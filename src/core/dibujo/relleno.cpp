@@ -191,4 +191,24 @@ Resultado<std::vector<std::string>> rellenar(const std::vector<Rejilla>& rejilla
   return textos;
 }
 
+std::uint64_t cota_bytes_texto(const std::vector<Rejilla>& rejillas, const Letras& letras,
+                               bool color) noexcept {
+  constexpr std::uint64_t SECUENCIA = sizeof("\x1b[38;2;255;255;255m") - 1;
+  constexpr std::uint64_t FIN_DE_LINEA = sizeof("\x1b[0m\n") - 1;
+  std::uint64_t letra = 1;
+  for (const std::string& l : letras.lista) letra = std::max<std::uint64_t>(letra, l.size());
+  if (color) letra += SECUENCIA;
+  // Grids hold fewer than 2^32 cells and the letter is capped at 2^31 bytes,
+  // so no product overflows; the sum stops once past the limit.
+  letra = std::min<std::uint64_t>(letra, std::uint64_t{1} << 31);
+  std::uint64_t total = 0;
+  for (const Rejilla& r : rejillas) {
+    std::uint64_t figura = 0;
+    for (std::uint8_t c : r.celdas) figura += c;
+    total += figura * letra + (r.celdas.size() - figura) + r.num_filas * FIN_DE_LINEA;
+    if (total > BYTES_TEXTO_MAXIMOS) return BYTES_TEXTO_MAXIMOS + 1;
+  }
+  return total;
+}
+
 }  // namespace tipomorfo

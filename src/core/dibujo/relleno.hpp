@@ -22,6 +22,18 @@ Resultado<std::vector<std::string>> rellenar(const std::vector<Rejilla>& rejilla
                                              const Letras& letras,
                                              const std::vector<std::uint64_t>& desfases);
 
+// Largest text, in bytes, the frames of one request may come to. A single
+// letter (grapheme cluster) can be arbitrarily long, and every figure cell
+// repeats it, so without a bound a short request could ask for terabytes.
+inline constexpr std::uint64_t BYTES_TEXTO_MAXIMOS = std::uint64_t{1} << 30;
+
+// An upper bound of the bytes rellenar would produce for these grids: every
+// figure cell holding the longest letter behind its own colour sequence,
+// every other cell a space, every line its reset and newline. Saturates
+// just above BYTES_TEXTO_MAXIMOS, so it never overflows.
+std::uint64_t cota_bytes_texto(const std::vector<Rejilla>& rejillas, const Letras& letras,
+                               bool color) noexcept;
+
 // The letter counter of a frame, kept reduced so that offsets close to 2^64
 // never overflow: with repetir it is the index modulo the list length,
 // without it the index capped at the list length (every index from there on

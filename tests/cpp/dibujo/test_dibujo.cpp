@@ -74,6 +74,20 @@ TEST(Dibujo, AnchosEnormesSeRechazan) {
   }
 }
 
+TEST(Dibujo, LetrasEnormesSeRechazan) {
+  // One letter of 2 MB (a base and a million combining accents) repeated in
+  // 400 × 200 figure cells would be gigabytes of text.
+  std::string letra = "a";
+  for (int i = 0; i < 1'000'000; ++i) letra += "\xCC\x81";
+  auto r = dibujar_texto(gris(402, 402, {{1, 1, 401, 401}}), letra, opciones(Ancho::Fijo(402), 2.0f));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().texto(), "opción inválida: texto demasiado grande: el dibujo pasaría de 1073741824 bytes");
+  // The same letter in a few cells is an ordinary drawing.
+  r = dibujar_texto(gris(4, 4, {{1, 1, 3, 3}}), letra, opciones(Ancho::Fijo(4), 1.0f));
+  ASSERT_TRUE(r.ok()) << r.error().texto();
+  EXPECT_TRUE(*r == letra + "\n" + letra);  // not EXPECT_EQ: a failure would print megabytes
+}
+
 TEST(Dibujo, TextoFijo) {
   Opciones o = opciones(Ancho::Fijo(10));
   o.espacios = Espacios::Sin;
