@@ -1,6 +1,7 @@
 // The cell grid, answered from the summed-area table of the mask: each cell
 // costs four look-ups whatever the size of its block.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -74,6 +75,7 @@ GeometriaCeldas geometria_de(const Silueta& s, std::uint64_t columnas) noexcept 
 template <class F>
 void recorrer_celdas(const Silueta& s, const GeometriaCeldas& g, F&& f) {
   const bool vacia = s.ancho_px == 0 || s.alto_px == 0;
+  assert(s.sumas.size() == s.ancho_px * s.alto_px);  // construir_sumas was called
   for (std::uint64_t r = 0; r < g.filas; ++r) {
     const std::uint64_t y0 = g.y0(r);
     const std::uint64_t y1 = g.y1(r);

@@ -19,8 +19,8 @@
 namespace tipomorfo {
 
 // Allocator whose new elements are left uninitialised. The summed-area table
-// is written completely right after it is allocated; zeroing its 4 bytes per
-// pixel first would cost about as much again.
+// is written completely right after it is allocated; zeroing it first would
+// be a second pass over as many bytes.
 template <class T>
 struct SinIniciar : std::allocator<T> {
   using value_type = T;
