@@ -20,6 +20,9 @@ std::uint64_t truncar(float v) noexcept {
 }
 
 // Start and end of block `indice` along one axis of `total` pixels (> 0).
+// The end uses the next index converted as a whole, float(i + 1), never
+// float(i) + 1: beyond 2^24 the two differ, and only the first makes the end
+// of one block the start of the next.
 std::uint64_t inicio(std::uint64_t indice, float tamano, std::uint64_t total) noexcept {
   return std::min(total - 1, truncar(static_cast<float>(indice) * tamano));
 }
