@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Instala lo que necesitan las pruebas y ejecuta toda la batería:
 # paquetes del sistema, el módulo con sus dependencias de prueba, las
-# pruebas de C++ (normales y con AddressSanitizer/UBSan) y las de Python.
+# pruebas de C++ (normales y con AddressSanitizer/UBSan), una pasada breve
+# de fuzzing (FUZZ_SEGUNDOS por objetivo, 60 por defecto; 0 la omite) y las
+# de Python.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +14,7 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   g++ pkg-config libspng-dev libturbojpeg0-dev libgif-dev libwebp-dev libutf8proc-dev \
-  libgtest-dev </dev/null >/dev/null
+  libgtest-dev clang libclang-rt-14-dev </dev/null >/dev/null
 
 python3 -m pip install -q --disable-pip-version-check cmake ninja
 python3 -m pip install -q --disable-pip-version-check ".[test]"
@@ -26,6 +28,11 @@ for variante in normal asan; do
   cmake --build "$dir"
   ctest --test-dir "$dir" --output-on-failure
 done
+
+segundos="${FUZZ_SEGUNDOS:-60}"
+if [ "$segundos" -gt 0 ]; then
+  bash fuzz/ejecutar.sh "$segundos"
+fi
 
 # Herramienta de volcado para las pruebas diferenciales de decodificación.
 if [ -x build/pruebas-normal/volcar_imagen ]; then
