@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/comun/descriptor.hpp"
 #include "core/imagen/formatos.hpp"
 
 namespace tipomorfo {
@@ -17,20 +18,6 @@ namespace tipomorfo {
 using namespace imagen_interna;
 
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const noexcept { return fd_; }
-
- private:
-  int fd_;
-};
 
 ErrorDibujo error_sistema(int codigo) { return ErrorDibujo::imagen_ilegible(ErrorImagen::de_sistema(codigo)); }
 

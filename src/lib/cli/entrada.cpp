@@ -5,26 +5,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/comun/descriptor.hpp"
 #include "core/comun/error.hpp"
 
 namespace tipomorfo::cli {
 
 namespace {
-
-// Closes the descriptor it owns.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) noexcept : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const noexcept { return fd_; }
-
- private:
-  int fd_;
-};
 
 Lectura leer_hasta_el_final(int fd, const std::function<bool()>& hay_que_parar) {
   std::string texto;
