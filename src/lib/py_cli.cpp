@@ -75,6 +75,9 @@ enlace::Ref reproducir(const cli::Reproducir& r) {
       }
       throw enlace::ErrorPython{};
     case Motivo::ErrorEscritura:
+      // `tipomorfo animar … | head` ends like printing into a closed pipe:
+      // quietly. Other write failures are raised.
+      if (fin.codigo_os == EPIPE) return enlace::a_int(cli::CODIGO_TUBERIA_CERRADA);
       lanzar_error_os(fin.codigo_os);
     case Motivo::IntervaloInvalido:
       enlace::lanzar(PyExc_ValueError, "intervalo debe ser >= 0");

@@ -226,11 +226,13 @@ def test_animar_con_degradado_e_intervalo_invalido(foto):
 @pytest.mark.parametrize("args, canal", [
     (["FOTO", "-t", "hola"], "stdout"),
     (["--help"], "stdout"),
+    (["animar", "FOTO", "-t", "hola", "--intervalo", "0"], "stdout"),
     (["FOTO", "--bogus"], "stderr"),
 ])
 def test_tuberia_cerrada(foto, args, canal):
     # The reader is gone before anything is written: the write fails with
-    # EPIPE and the script ends quietly with 128 + SIGPIPE.
+    # EPIPE and the script ends quietly with 128 + SIGPIPE, when printing and
+    # when playing alike.
     lectura, escritura = os.pipe()
     os.close(lectura)
     try:
