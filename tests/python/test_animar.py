@@ -59,7 +59,7 @@ def test_fotogramas_fijos_y_paso(imagen):
         ({"latido": 0.99999999}, "opción inválida: latido debe estar entre 0 y 1"),
         ({"latido": float("nan")}, "opción inválida: latido debe estar entre 0 y 1"),
         ({"fotogramas": 10**12, "latido": 0.2},
-         "opción inválida: fotogramas demasiados: la animación pasaría de 67108864 celdas"),
+         "opción inválida: demasiados fotogramas: la animación pasaría de 67108864 celdas"),
         ({"espacios": "casi"}, 'opción inválida: espacios debe ser "normal", "sin" o "todos"'),
     ],
 )

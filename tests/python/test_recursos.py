@@ -21,8 +21,8 @@ CORAZON = png(corazon(32))
     [
         (lambda: tipomorfo.dibujar(CORAZON, "hola", ancho=10**12), ValueError, "ancho demasiado grande"),
         (lambda: tipomorfo.dibujar(CORAZON, "hola", ancho=2**64 - 1), ValueError, "ancho demasiado grande"),
-        (lambda: tipomorfo.animar(CORAZON, "hola", fotogramas=10**12), ValueError, "fotogramas demasiados"),
-        (lambda: tipomorfo.animar(CORAZON, "hola", fotogramas=2**64 - 1), ValueError, "fotogramas demasiados"),
+        (lambda: tipomorfo.animar(CORAZON, "hola", fotogramas=10**12), ValueError, "demasiados fotogramas"),
+        (lambda: tipomorfo.animar(CORAZON, "hola", fotogramas=2**64 - 1), ValueError, "demasiados fotogramas"),
         (lambda: tipomorfo.analizar(CORAZON, ancho=10**12), ValueError, "ancho demasiado grande"),
         (lambda: tipomorfo.reproducir(["a"], intervalo=1e300, veces=1), ValueError, "intervalo debe ser >= 0"),
     ],

@@ -39,7 +39,7 @@ Resultado<Vacio> comprobar_fotogramas(const Silueta& silueta, std::uint64_t colu
   const std::uint64_t celdas =
       std::max(g.filas * columnas, CELDAS_MINIMAS_POR_FOTOGRAMA);  // bounded by comprobar_columnas
   if (fotogramas > CELDAS_ANIMACION_MAXIMAS / celdas)
-    return ErrorDibujo::opcion_invalida("fotogramas demasiados: la animación pasaría de " +
+    return ErrorDibujo::opcion_invalida("demasiados fotogramas: la animación pasaría de " +
                                         std::to_string(CELDAS_ANIMACION_MAXIMAS) + " celdas");
   return Vacio{};
 }
@@ -91,7 +91,7 @@ Resultado<std::vector<std::string>> animar_texto(ImagenDecodificada imagen, std:
   }
 
   if (cota_bytes_texto(rejillas, letras, opciones.color) > BYTES_ANIMACION_MAXIMOS)
-    return ErrorDibujo::opcion_invalida("fotogramas demasiado grandes: la animación pasaría de " +
+    return ErrorDibujo::opcion_invalida("texto demasiado grande: la animación pasaría de " +
                                         std::to_string(BYTES_ANIMACION_MAXIMOS) + " bytes");
 
   // The colours average single pixels, so the zoomed picture is built

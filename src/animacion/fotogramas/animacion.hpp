@@ -41,8 +41,8 @@ struct OpcionesAnimacion {
 
 // The frames, in playing order. Checks latido, then fotogramas, before the
 // picture is looked at; then silhouette, letters and column count fail as in
-// a drawing; OpcionInvalida "fotogramas demasiados: …" when the frames would
-// pass CELDAS_ANIMACION_MAXIMAS, "fotogramas demasiado grandes: …" when their
+// a drawing; OpcionInvalida "demasiados fotogramas: …" when the frames would
+// pass CELDAS_ANIMACION_MAXIMAS, "texto demasiado grande: …" when their
 // text could pass BYTES_ANIMACION_MAXIMOS; SinSilueta when no frame has a
 // figure cell.
 Resultado<std::vector<std::string>> animar_texto(ImagenDecodificada imagen, std::string_view texto,

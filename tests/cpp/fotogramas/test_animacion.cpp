@@ -89,7 +89,7 @@ TEST(AnimarTexto, FotogramasCeroAntesQueLaImagen) {
 
 TEST(AnimarTexto, DemasiadosFotogramasSeRechazanSinReservar) {
   const std::string esperado =
-      "opción inválida: fotogramas demasiados: la animación pasaría de 67108864 celdas";
+      "opción inválida: demasiados fotogramas: la animación pasaría de 67108864 celdas";
   for (std::uint64_t n : {std::uint64_t{1'000'000'000'000}, std::numeric_limits<std::uint64_t>::max()}) {
     const auto r = animar_texto(figura(), TEXTO, opciones(), animacion(n, 1, 0.3f));
     EXPECT_EQ(mensaje(r), esperado);
@@ -114,7 +114,7 @@ TEST(AnimarTexto, LetrasEnormesSeRechazanAntesDeEscribir) {
   for (int i = 0; i < 500'000; ++i) letra += "\xcc\x81";  // combining acute accents
   const auto r = animar_texto(figura(), letra, opciones(), animacion(16));
   EXPECT_EQ(mensaje(r),
-            "opción inválida: fotogramas demasiado grandes: la animación pasaría de 1073741824 bytes");
+            "opción inválida: texto demasiado grande: la animación pasaría de 1073741824 bytes");
   // The same letter in a single small frame is fine.
   const auto uno = animar_texto(figura(), letra, opciones(3), animacion(1));
   EXPECT_TRUE(uno.ok()) << mensaje(uno);
