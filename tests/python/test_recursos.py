@@ -4,9 +4,11 @@ times keeps the process's resident memory flat."""
 
 import json
 import os
+import struct
 import subprocess
 import sys
 import textwrap
+import zlib
 
 import pytest
 import tipomorfo
@@ -30,6 +32,47 @@ CORAZON = png(corazon(32))
 def test_tamanos_hostiles_acaban_en_un_error_claro(llamada, error, mensaje):
     with pytest.raises(error, match=mensaje):
         llamada()
+
+
+def cabeceras_enormes():
+    """A header claiming a huge picture in each decoded format, and nothing else."""
+    ihdr = b"IHDR" + struct.pack(">IIBBBBB", 100000, 100000, 8, 6, 0, 0, 0)
+    png = b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + ihdr + struct.pack(">I", zlib.crc32(ihdr))
+    bmp = b"BM" + struct.pack("<IIIIiiHHIIiiII", 0, 0, 54, 40, 100000, 100000, 1, 24, 0, 0, 0, 0, 0, 0)
+    gif = (b"GIF89a" + struct.pack("<HH", 65535, 65535) + b"\x80\0\0" + b"\0\0\0\xff\xff\xff"
+           + b"\x2c" + struct.pack("<HHHH", 0, 0, 1, 1) + b"\0" + b"\x02\x02\x4c\x01\0\x3b")
+    jpeg = (b"\xff\xd8\xff\xc0\x00\x11\x08" + struct.pack(">HH", 65500, 65500)
+            + b"\x03\x01\x11\x00\x02\x11\x00\x03\x11\x00"
+            + b"\xff\xda\x00\x0c\x03\x01\x00\x02\x00\x03\x00\x00\x00\x00\xff\xd9")
+    vp8x = b"VP8X" + struct.pack("<I", 10) + b"\x10\0\0\0" + (16383 - 1).to_bytes(3, "little") * 2
+    webp = b"RIFF" + struct.pack("<I", 4 + len(vp8x)) + b"WEBP" + vp8x
+    return {"png": png, "bmp": bmp, "gif": gif, "jpeg": jpeg, "webp": webp}
+
+
+def test_cabeceras_enormes_fallan_pronto_y_con_poca_memoria():
+    # In a child, so that its peak resident memory is this check's alone.
+    programa = textwrap.dedent(
+        """
+        import json, resource, sys, tipomorfo
+        antes = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+        errores = {}
+        for nombre, datos in json.loads(sys.stdin.read()).items():
+            try:
+                tipomorfo.dibujar(bytes.fromhex(datos), "hola")
+            except ValueError as e:
+                errores[nombre] = str(e)
+        pico = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - antes
+        print(json.dumps({"errores": errores, "pico_kib": pico}))
+        """
+    )
+    entrada = json.dumps({k: v.hex() for k, v in cabeceras_enormes().items()})
+    p = subprocess.run([sys.executable, "-c", programa], input=entrada, capture_output=True, text=True,
+                       check=True, timeout=60)
+    resultado = json.loads(p.stdout)
+    assert resultado["errores"] == {
+        nombre: "no se pudo leer la imagen: Memory limit exceeded" for nombre in cabeceras_enormes()
+    }
+    assert resultado["pico_kib"] < 32 * 1024
 
 
 def test_suavizar_enorme_da_un_dibujo():
