@@ -71,11 +71,15 @@ def muestras_decodificadas(ruta: Path) -> int:
 
 
 def memoria_maxima(codigo: str) -> int:
-    """ru_maxrss (KiB) de un proceso hijo que ejecuta `codigo`."""
+    """Memoria residente máxima (KiB) de un proceso hijo que ejecuta `codigo`.
+
+    Se lee VmHWM de /proc y no ru_maxrss: este sobrevive a exec y heredaría el
+    máximo del proceso que lanza al hijo.
+    """
     programa = (
-        "import resource, tipomorfo\n"
+        "import tipomorfo\n"
         + codigo
-        + "\nprint(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)"
+        + "\nprint([l for l in open('/proc/self/status') if l.startswith('VmHWM')][0].split()[1])"
     )
     salida = subprocess.run(
         [sys.executable, "-c", programa], check=True, capture_output=True, text=True
