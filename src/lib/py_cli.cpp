@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -32,7 +33,8 @@ constexpr const char* DOC_CLI =
     "Punto de entrada del script `tipomorfo`. Devuelve el código de salida.";
 
 // sys.argv without the script's name. Anything that is not a sequence of
-// str raises the conversion's own Python error. An empty sys.argv (an
+// str raises the conversion's own Python error, the script's name included:
+// it is read like the rest and only then dropped. An empty sys.argv (an
 // embedding program may leave it so) has no script name to drop and reads
 // as no arguments at all.
 std::vector<std::string> argumentos_del_proceso() {
@@ -41,9 +43,10 @@ std::vector<std::string> argumentos_del_proceso() {
   const Py_ssize_t n = PySequence_Size(argv.get());
   if (n < 0) throw enlace::ErrorPython{};
   std::vector<std::string> argumentos;
-  for (Py_ssize_t i = 1; i < n; ++i) {
+  for (Py_ssize_t i = 0; i < n; ++i) {
     const enlace::Ref item = enlace::Ref::nueva(PySequence_GetItem(argv.get(), i));
-    argumentos.push_back(enlace::texto(item.get(), "sys.argv"));
+    std::string argumento = enlace::texto(item.get(), "sys.argv");
+    if (i > 0) argumentos.push_back(std::move(argumento));
   }
   return argumentos;
 }

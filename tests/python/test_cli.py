@@ -308,6 +308,7 @@ def test_cli_en_el_mismo_proceso(foto, monkeypatch, capfd):
 @pytest.mark.parametrize("argv, error", [
     (["tipomorfo", b"foto.png"], TypeError),
     (["tipomorfo", "\udcff.png"], UnicodeEncodeError),
+    ([None, "-h"], TypeError),  # the script's name is read like the rest
     (None, TypeError),
 ])
 def test_argv_que_no_es_texto(monkeypatch, capfd, argv, error):
