@@ -13,11 +13,45 @@ namespace tipomorfo {
 
 namespace {
 
-// Shortest text that reads back as the same float, never with an exponent.
+// Shortest text that reads back as the same float, never with an exponent:
+// the fewest significant digits that round-trip, then laid out in positional
+// form. Fixed-notation to_chars is not enough above 2^24, where it prefers the
+// exact integer (75113712) to the equally long, shorter-digit 75113710.
 void anadir_plano(std::string& s, float v) {
-  char buf[64];  // the widest float in fixed notation has 39 digits before the point
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  s.append(buf, r.ptr);
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string_view t(buf, static_cast<std::size_t>(r.ptr - buf));
+  if (!std::isfinite(v)) {
+    s += t;
+    return;
+  }
+  if (t.front() == '-') {
+    s += '-';
+    t.remove_prefix(1);
+  }
+  const std::size_t e = t.find('e');
+  std::string_view exponente = t.substr(e + 1);
+  if (exponente.front() == '+') exponente.remove_prefix(1);
+  int exp10 = 0;
+  std::from_chars(exponente.data(), exponente.data() + exponente.size(), exp10);
+  std::string digitos;
+  for (char c : t.substr(0, e))
+    if (c != '.') digitos += c;
+  // Digits before the point.
+  const long antes = 1L + exp10;
+  const auto n = static_cast<long>(digitos.size());
+  if (antes <= 0) {
+    s += "0.";
+    s.append(static_cast<std::size_t>(-antes), '0');
+    s += digitos;
+  } else if (antes >= n) {
+    s += digitos;
+    s.append(static_cast<std::size_t>(antes - n), '0');
+  } else {
+    s.append(digitos, 0, static_cast<std::size_t>(antes));
+    s += '.';
+    s.append(digitos, static_cast<std::size_t>(antes));
+  }
 }
 
 // Exactly k decimals, rounded from the float's exact binary value, ties to even.

@@ -72,6 +72,25 @@ TEST(Svg, Tramos) {
       << s;
 }
 
+// Sizes are written with the fewest digits that read back as the same float,
+// with zeros instead of an exponent; above 2^24 that is not the exact integer.
+TEST(Svg, NumerosPlanos) {
+  const std::vector<std::pair<float, std::string>> casos = {
+      {13.5f, "13.5"}, {0.1f, "0.1"}, {1e-7f, "0.0000001"}, {16777216.0f, "16777216"},
+      {123456789.0f, "123456790"}, {1e20f, "100000000000000000000"}};
+  for (const auto& [tamano, texto] : casos) {
+    auto o = una();
+    o.tamano = tamano;
+    EXPECT_NE(svg({""}, o).find("font-size:" + texto + "px;"), std::string::npos) << texto;
+  }
+  // a = 1e8 × 0.6 = 60000004 (exact, and its shortest form); H = 2 × a = 120000008
+  // reads back from 120000010.
+  auto o = una();
+  o.tamano = 1e8f;
+  EXPECT_NE(svg({"a"}, o).find("viewBox=\"0 0 60000004 120000010\" width=\"60000004\" height=\"120000010\""),
+            std::string::npos);
+}
+
 TEST(Svg, Errores) {
   const auto mensaje = [](const std::vector<std::string>& f, const OpcionesSvg& o) {
     auto r = escribir_svg(f, o);
