@@ -16,7 +16,12 @@ python3 fuzz/semillas.py "$dir/semillas"
 mkdir -p "$dir/hallazgos"
 
 fallos=0
-for objetivo in "$dir"/fuzz_*; do
+objetivos=("$dir"/fuzz/fuzz_*)
+if [ ! -x "${objetivos[0]}" ]; then
+  echo "no se encontró ningún objetivo de fuzzing en $dir/fuzz" >&2
+  exit 1
+fi
+for objetivo in "${objetivos[@]}"; do
   [ -x "$objetivo" ] || continue
   nombre=$(basename "$objetivo")
   corpus="$dir/corpus/$nombre"
