@@ -14,6 +14,7 @@
 #include "lib/enlace/conversion.hpp"
 #include "lib/enlace/errores.hpp"
 #include "lib/enlace/guardia.hpp"
+#include "lib/opciones_dibujo.hpp"
 
 namespace tipomorfo::py {
 namespace {
@@ -40,21 +41,7 @@ enlace::Ref animar(PyObject* args, PyObject* kwargs) {
   animacion.fotogramas = a[2] ? enlace::cuenta_opcional(a[2], "fotogramas") : std::nullopt;
   animacion.paso = a[3] ? enlace::cuenta(a[3], "paso") : 1;
   animacion.latido = a[4] ? enlace::real32(a[4], "latido") : 0.0f;
-  const enlace::AnchoPy ancho =
-      a[5] ? enlace::ancho(a[5], "ancho") : enlace::AnchoPy{std::uint64_t{60}};
-  Opciones o;
-  o.aspecto = a[6] ? enlace::real32(a[6], "aspecto") : 2.0f;
-  o.repetir = a[7] ? enlace::bandera(a[7], "repetir") : true;
-  const std::string espacios = a[8] ? enlace::texto(a[8], "espacios") : std::string("normal");
-  o.umbral = a[9] ? enlace::umbral(a[9], "umbral") : std::nullopt;
-  o.invertir = a[10] ? enlace::bandera(a[10], "invertir") : false;
-  o.huecos = a[11] ? enlace::bandera(a[11], "huecos") : false;
-  o.suavizar = a[12] ? enlace::cuenta(a[12], "suavizar") : 0;
-  o.desfase = a[13] ? enlace::cuenta(a[13], "desfase") : 0;
-  o.color = a[14] ? enlace::bandera(a[14], "color") : false;
-
-  o.ancho = enlace::exigir(enlace::leer(ancho));
-  o.espacios = enlace::exigir(leer_espacios(espacios));
+  const Opciones o = convertir_opciones_dibujo(a, 5);
   ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen));
   return enlace::a_lista_str(
       enlace::exigir(animar_texto(std::move(decodificada), texto, o, animacion)));

@@ -11,6 +11,7 @@
 #include "lib/enlace/conversion.hpp"
 #include "lib/enlace/errores.hpp"
 #include "lib/enlace/guardia.hpp"
+#include "lib/opciones_dibujo.hpp"
 
 namespace tipomorfo::py {
 namespace {
@@ -31,21 +32,7 @@ enlace::Ref dibujar(PyObject* args, PyObject* kwargs) {
   const auto a = enlace::enlazar("dibujar", PARAMETROS, 2, args, kwargs);
   Imagen imagen = enlace::imagen(a[0], "imagen");
   const std::string texto = enlace::texto(a[1], "texto");
-  const enlace::AnchoPy ancho =
-      a[2] ? enlace::ancho(a[2], "ancho") : enlace::AnchoPy{std::uint64_t{60}};
-  Opciones o;
-  o.aspecto = a[3] ? enlace::real32(a[3], "aspecto") : 2.0f;
-  o.repetir = a[4] ? enlace::bandera(a[4], "repetir") : true;
-  const std::string espacios = a[5] ? enlace::texto(a[5], "espacios") : std::string("normal");
-  o.umbral = a[6] ? enlace::umbral(a[6], "umbral") : std::nullopt;
-  o.invertir = a[7] ? enlace::bandera(a[7], "invertir") : false;
-  o.huecos = a[8] ? enlace::bandera(a[8], "huecos") : false;
-  o.suavizar = a[9] ? enlace::cuenta(a[9], "suavizar") : 0;
-  o.desfase = a[10] ? enlace::cuenta(a[10], "desfase") : 0;
-  o.color = a[11] ? enlace::bandera(a[11], "color") : false;
-
-  o.ancho = enlace::exigir(enlace::leer(ancho));
-  o.espacios = enlace::exigir(leer_espacios(espacios));
+  const Opciones o = convertir_opciones_dibujo(a, 2);
   ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen));
   return enlace::a_str(enlace::exigir(dibujar_texto(std::move(decodificada), texto, o)));
 }
