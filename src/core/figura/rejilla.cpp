@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "core/figura/rejilla.hpp"
 
@@ -108,8 +109,8 @@ void recorrer_celdas(const Silueta& s, const GeometriaCeldas& g, F&& f) {
 Resultado<Vacio> comprobar_columnas(const Silueta& silueta, std::uint64_t columnas) {
   const GeometriaCeldas g = geometria_de(silueta, columnas);
   if (columnas > CELDAS_MAXIMAS || (columnas > 0 && g.filas > CELDAS_MAXIMAS / columnas)) {
-    return ErrorDibujo::opcion_invalida(
-        "ancho demasiado grande para la imagen: la rejilla pasaría de 67108864 celdas");
+    return ErrorDibujo::opcion_invalida("ancho demasiado grande para la imagen: la rejilla pasaría de " +
+                                        std::to_string(CELDAS_MAXIMAS) + " celdas");
   }
   return Vacio{};
 }
