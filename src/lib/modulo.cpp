@@ -5,6 +5,11 @@
 
 #include "lib/enlace/guardia.hpp"
 
+// The build passes the package version (pyproject.toml) as TM_VERSION.
+#ifndef TM_VERSION
+#error "TM_VERSION must be defined by the build"
+#endif
+
 namespace tipomorfo::py {
 // Defined in py_<name>.cpp. Only those listed in ejecutar_modulo need exist.
 extern PyMethodDef DEF_DIBUJAR;
@@ -20,7 +25,7 @@ namespace {
 using namespace tipomorfo;
 
 int ejecutar_modulo(PyObject* modulo) {
-  if (PyModule_AddStringConstant(modulo, "__version__", "0.3.3") < 0) return -1;
+  if (PyModule_AddStringConstant(modulo, "__version__", TM_VERSION) < 0) return -1;
   // In this order; one line per function, added once it works.
   PyMethodDef* const funciones[] = {
       &py::DEF_DIBUJAR,

@@ -2,6 +2,8 @@
 layer's argument rules as seen through dibujar."""
 
 import inspect
+import os
+import re
 
 import pytest
 
@@ -11,8 +13,15 @@ PARAMETROS_DIBUJAR = ["imagen", "texto", "ancho", "aspecto", "repetir", "espacio
                       "umbral", "invertir", "huecos", "suavizar", "desfase", "color"]
 
 
+def version_del_paquete():
+    """The version as pyproject.toml, its only home, writes it."""
+    raiz = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    with open(os.path.join(raiz, "pyproject.toml"), encoding="utf-8") as f:
+        return re.search(r'^version = "([^"]+)"$', f.read(), re.MULTILINE).group(1)
+
+
 def test_atributos():
-    assert tipomorfo.__version__ == "0.3.3"
+    assert tipomorfo.__version__ == version_del_paquete()
     assert type(tipomorfo.__version__) is str
     assert tipomorfo.__doc__ == ""
     assert tipomorfo.dibujar.__module__ == "tipomorfo"
@@ -66,8 +75,15 @@ def test_enlace_igual_que_python():
                 umbral=None, invertir=False, huecos=False, suavizar=0, desfase=0, color=False):
         pass
 
+    # Unknown keywords near a name or not (Python 3.13+ suggests the closest
+    # one): a typo, a case change, an extra letter, a swap, far names, and a
+    # name no parameter resembles.
+    palabras = ["colour", "Color", "ANCHO", "anchoo", "aspetco", "imgaen", "umbrales",
+                "suavisar", "inverti", "espacio", "x", "texto_", "desfaces", "ñancho",
+                "a" * 50, "repetir" * 6]
     for args, kwargs in [((), {}), ((1,), {}), ((1, 2, 3), {"imagen": 1}),
-                         (tuple(range(14)), {}), ((1, 2), {"colour": 1}), ((), {"texto": 1})]:
+                         (tuple(range(14)), {}), ((), {"texto": 1})] + \
+                        [((1, 2), {p: 1}) for p in palabras]:
         with pytest.raises(TypeError) as esperado:
             dibujar(*args, **kwargs)
         with pytest.raises(TypeError) as obtenido:

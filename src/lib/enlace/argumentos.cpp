@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/enlace/sugerencia.hpp"
+
 namespace tipomorfo::enlace {
 namespace {
 
@@ -22,6 +24,23 @@ std::string lista_de_nombres(const std::vector<const char*>& nombres) {
 std::string utf8(PyObject* str) {
   Ref b = Ref::nueva(PyUnicode_AsEncodedString(str, "utf-8", "backslashreplace"));
   return std::string(PyBytes_AsString(b.get()), static_cast<std::size_t>(PyBytes_Size(b.get())));
+}
+
+// CPython 3.13 and later suggest the closest parameter name when a keyword
+// is unknown; earlier versions do not.
+bool sugiere_nombres() {
+  PyObject* version = PySys_GetObject("hexversion");  // borrowed
+  return version != nullptr && PyLong_Check(version) && PyLong_AsLong(version) >= 0x030D0000;
+}
+
+std::string palabra_desconocida(const std::string& f, PyObject* clave,
+                                std::span<const char* const> nombres) {
+  const std::string palabra = utf8(clave);
+  std::string mensaje = f + " got an unexpected keyword argument '" + palabra + "'";
+  if (sugiere_nombres())
+    if (const auto sugerencia = sugerir_nombre(palabra, nombres))
+      mensaje += ". Did you mean '" + *sugerencia + "'?";
+  return mensaje;
 }
 
 }  // namespace
@@ -45,7 +64,7 @@ void enlazar_en(const char* funcion, std::span<const char* const> nombres, std::
       if (!PyUnicode_Check(clave)) error_de_tipo(f + " keywords must be strings");
       std::size_t j = 0;
       while (j < total && PyUnicode_CompareWithASCIIString(clave, nombres[j]) != 0) ++j;
-      if (j == total) error_de_tipo(f + " got an unexpected keyword argument '" + utf8(clave) + "'");
+      if (j == total) error_de_tipo(palabra_desconocida(f, clave, nombres));
       if (salida[j]) error_de_tipo(f + " got multiple values for argument '" + nombres[j] + "'");
       salida[j] = Ref::prestada(valor);
     }

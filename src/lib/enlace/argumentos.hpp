@@ -5,6 +5,8 @@
 // TypeErrors in Python's own wording for such a function:
 //   "dibujar() takes from 2 to 12 positional arguments but 13 were given"
 //   "dibujar() got an unexpected keyword argument 'x'"
+//   "dibujar() got an unexpected keyword argument 'colour'. Did you mean
+//    'color'?" (CPython 3.13+, which suggests a close name; sugerencia.hpp)
 //   "dibujar() got multiple values for argument 'texto'"
 //   "dibujar() missing 1 required positional argument: 'texto'"
 // (checked in that order of kinds: keywords first, then the count, then the
