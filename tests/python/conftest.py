@@ -7,3 +7,10 @@ import sys
 AQUI = os.path.dirname(os.path.abspath(__file__))
 if AQUI not in sys.path:
     sys.path.insert(0, AQUI)
+
+
+def pytest_report_header(config):
+    """Which tipomorfo the run tests: the scripts check that it is the
+    installed wheel, not a build lying in the source tree."""
+    import tipomorfo
+    return f"tipomorfo: {tipomorfo.__file__}"
