@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Instala lo que necesitan las pruebas y ejecuta toda la batería:
-# paquetes del sistema, el módulo con sus dependencias de prueba, las
+# paquetes del sistema, la rueda de publicación (scripts/rueda.sh), las
 # pruebas de C++ (normales y con AddressSanitizer/UBSan), una pasada breve
-# de fuzzing (FUZZ_SEGUNDOS por objetivo, 60 por defecto; 0 la omite) y las
-# de Python.
+# de fuzzing (FUZZ_SEGUNDOS por objetivo, 60 por defecto; 0 la omite), las
+# de Python contra la rueda instalada en cada CPython 3.9-3.13, los tipos y
+# el contenido del sdist.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,8 +17,10 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   g++ pkg-config libspng-dev libturbojpeg0-dev libgif-dev libwebp-dev libutf8proc-dev \
   libgtest-dev clang libclang-rt-14-dev </dev/null >/dev/null
 
+# Rueda de publicación: abi3, reparada con auditwheel, revisada con abi3audit.
+RUEDA="$(bash scripts/rueda.sh dist | tail -n 1)"
+
 python3 -m pip install -q --disable-pip-version-check cmake ninja
-python3 -m pip install -q --disable-pip-version-check ".[test]"
 
 for variante in normal asan; do
   dir="build/pruebas-$variante"
@@ -38,4 +41,12 @@ fi
 if [ -x build/pruebas-normal/volcar_imagen ]; then
   export TM_VOLCAR_IMAGEN="$PWD/build/pruebas-normal/volcar_imagen"
 fi
-python3 -m pytest tests/python -q
+# Pruebas de Python contra la rueda instalada, en cada CPython 3.9-3.13.
+bash scripts/probar_rueda.sh "$RUEDA"
+
+# Tipos: los stubs frente al módulo (stubtest) y los ejemplos del README.
+( cd build && entornos/3.11/bin/python -m mypy.stubtest tipomorfo )
+build/entornos/3.11/bin/python scripts/tipos_readme.py
+
+# El sdist lleva todo lo necesario para esta misma batería.
+bash scripts/comprobar_sdist.sh
