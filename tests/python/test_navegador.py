@@ -42,7 +42,7 @@ def chromium():
 def captura(navegador, uri, png, ancho, alto, perfil):
     """Screenshot of a page at 1 device pixel per CSS pixel."""
     orden = [navegador, "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
-             "--force-device-scale-factor=1", "--run-all-compositor-stages-before-draw",
+             "--disable-dev-shm-usage", "--force-device-scale-factor=1", "--run-all-compositor-stages-before-draw",
              "--virtual-time-budget=2000", f"--user-data-dir={perfil}",
              f"--window-size={ancho},{alto}", f"--screenshot={png}", uri]
     p = subprocess.run(orden, capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL)

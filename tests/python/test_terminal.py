@@ -27,8 +27,9 @@ COLUMNAS, FILAS = 60, 40
 
 
 def orden_tipomorfo():
-    script = shutil.which("tipomorfo")
-    if script:
+    """The console script installed with this interpreter's module."""
+    script = os.path.join(os.path.dirname(sys.executable), "tipomorfo")
+    if os.access(script, os.X_OK):
         return [script]
     return [sys.executable, "-c", "import sys, tipomorfo; sys.exit(tipomorfo.cli())"]
 
@@ -43,7 +44,7 @@ def tmux():
     carpeta = tempfile.mkdtemp(prefix="tm-tmux-")  # short: socket paths are limited to ~100 bytes
     socket = os.path.join(carpeta, "s")
     entorno = {k: v for k, v in os.environ.items() if k != "TMUX"}
-    entorno["PYTHONPATH"] = os.path.dirname(os.path.dirname(os.path.abspath(tipomorfo.__file__)))
+    entorno["PYTHONPATH"] = os.path.dirname(os.path.abspath(tipomorfo.__file__))
 
     def ejecutar(*args):
         p = subprocess.run(["tmux", "-S", socket, "-f", os.devnull, *args], capture_output=True, text=True,
