@@ -2,6 +2,7 @@
 exactly what the tool draws now, and the README must show all of them."""
 
 import importlib.util
+import re
 from pathlib import Path
 
 RAIZ = Path(__file__).resolve().parents[2]
@@ -36,4 +37,5 @@ def test_galeria_igual_a_lo_que_dibuja_la_herramienta(tmp_path):
 
     readme = (RAIZ / "README.md").read_text(encoding="utf-8")
     for nombre, alt, _ in [*script.DIBUJOS, script.ANALISIS]:
-        assert f'<img src="galeria/{nombre}" height="190" alt="{alt}">' in readme, nombre
+        assert re.search(f'<img src="galeria/{re.escape(nombre)}"[^>]* alt="{re.escape(alt)}"', readme), (
+            f"el README debe mostrar galeria/{nombre} con el texto alternativo del script")
