@@ -15,7 +15,8 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   g++ pkg-config libspng-dev libturbojpeg0-dev libgif-dev libwebp-dev libutf8proc-dev \
-  libgtest-dev clang libclang-rt-14-dev </dev/null >/dev/null
+  libgtest-dev clang libclang-rt-14-dev \
+  chromium fonts-dejavu-core tmux </dev/null >/dev/null
 
 # Rueda de publicación: abi3, reparada con auditwheel, revisada con abi3audit.
 RUEDA="$(bash scripts/rueda.sh dist | tail -n 1)"
