@@ -16,7 +16,7 @@ sdist=("$destino"/tipomorfo-*.tar.gz)
 [ -f "${sdist[0]}" ] || { echo "comprobar_sdist.sh: no se construyó el sdist" >&2; exit 1; }
 echo "sdist: ${sdist[0]} ($(du -k "${sdist[0]}" | cut -f1) KiB)"
 
-if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" != "$PWD" ]; then
   echo "comprobar_sdist.sh: no es un clon de git; no se compara con git ls-files"
   exit 0
 fi

@@ -22,6 +22,9 @@ $SUDO apt-get install -y -qq --no-install-recommends \
 RUEDA="$(bash scripts/rueda.sh dist | tail -n 1)"
 
 python3 -m pip install -q --disable-pip-version-check cmake ninja
+# El intérprete del sistema también recibe la rueda y sus dependencias de
+# prueba (Pillow hace falta para las semillas del fuzzing).
+python3 -m pip install -q --disable-pip-version-check "$RUEDA[test]"
 
 for variante in normal asan; do
   dir="build/pruebas-$variante"
