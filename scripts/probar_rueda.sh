@@ -116,7 +116,7 @@ for version in "${versiones[@]}"; do
 done
 
 echo
-echo "Rueda: $(basename "$rueda")"
+echo "Rueda: $(basename "$rueda") (pruebas en ${SECONDS} s)"
 printf '%-8s %s\n' "CPython" "resultado"
 for r in "${resultados[@]}"; do
   printf '%-8s %s\n' "${r%%|*}" "${r#*|}"

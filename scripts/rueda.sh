@@ -84,4 +84,5 @@ for nombre, r in resultados:
         sys.exit(f"rueda.sh: abi3audit encontró infracciones en {nombre}: {r}")
 PY
 
+echo "rueda.sh: hecha en ${SECONDS} s" >&2
 echo "$rueda"
