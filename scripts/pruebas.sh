@@ -19,7 +19,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   chromium fonts-dejavu-core tmux </dev/null >/dev/null
 
 # Rueda de publicación: abi3, reparada con auditwheel, revisada con abi3audit.
-RUEDA="$(bash scripts/rueda.sh dist | tail -n 1)"
+RUEDA="$(bash scripts/rueda.sh dist | tee /dev/stderr | tail -n 1)"
 
 python3 -m pip install -q --disable-pip-version-check cmake ninja
 # El intérprete del sistema también recibe la rueda y sus dependencias de
