@@ -5,11 +5,12 @@
 # prueba y ejecuta allí las pruebas de Python desde fuera del árbol.
 # - Las pruebas marcadas `prolongada` corren una sola vez, en 3.11 (que
 #   también recibe mypy para los tipos).
-# - En 3.13 las seis bibliotecas del sistema que la rueda lleva dentro quedan
-#   fuera del alcance del cargador (espacio de montaje propio, con un archivo
-#   vacío montado sobre cada una); antes se comprueba que así el módulo sin
-#   reparar de build/rueda/cruda, enlazado con las del sistema, ya no se
-#   importa.
+# - 3.13 corre dos veces: una normal y otra con las seis bibliotecas del
+#   sistema que la rueda lleva dentro fuera del alcance del cargador (espacio
+#   de montaje propio, con un archivo vacío montado sobre cada una); antes se
+#   comprueba que así el módulo sin reparar de build/rueda/cruda, enlazado con
+#   las del sistema, ya no se importa. En esa segunda pasada se omiten las
+#   comparaciones con volcar_imagen, que está enlazado con las del sistema.
 # Termina con una tabla intérprete × resultado y falla si falla cualquier
 # intérprete o si falta alguno.
 #
@@ -22,9 +23,9 @@ raiz="$PWD"
 rueda="$(realpath "$1")"
 shift
 versiones=("$@")
-[ ${#versiones[@]} -gt 0 ] || versiones=(3.9 3.10 3.11 3.12 3.13)
+[ ${#versiones[@]} -gt 0 ] || versiones=(3.9 3.10 3.11 3.12 3.13 3.13-oculta)
 VERSION_COMPLETA=3.11   # prolongadas y mypy
-VERSION_OCULTA=3.13     # sin las bibliotecas del sistema
+SUFIJO_OCULTA=-oculta   # 3.X-oculta: sin las bibliotecas del sistema
 
 BIBLIOTECAS='lib(spng|turbojpeg|gif|webp|webpdemux|utf8proc)\.so'
 fuera="$(mktemp -d)"   # carpeta de trabajo fuera del árbol de fuentes
@@ -69,22 +70,23 @@ preparar_ocultacion() {
 
 resultados=()
 fallo=0
-for version in "${versiones[@]}"; do
+for pasada in "${versiones[@]}"; do
+  version="${pasada%"$SUFIJO_OCULTA"}"
   interprete="$(ls -d "$HOME"/.pyenv/versions/"$version".*/bin/python 2>/dev/null | sort -V | tail -n 1 || true)"
   if [ -z "$interprete" ] || [ ! -x "$interprete" ]; then
     echo "probar_rueda.sh: falta CPython $version (no hay ~/.pyenv/versions/$version.*/bin/python)" >&2
-    resultados+=("$version|falta el intérprete")
+    resultados+=("$pasada|falta el intérprete")
     fallo=1
     continue
   fi
-  echo "=== CPython $version: $interprete"
-  entorno="$raiz/build/entornos/$version"
+  echo "=== CPython $pasada: $interprete"
+  entorno="$raiz/build/entornos/$pasada"
   rm -rf "$entorno"
   extras=test
   [ "$version" = "$VERSION_COMPLETA" ] && extras=test,tipos
   if ! { "$interprete" -m venv "$entorno" &&
          "$entorno/bin/python" -m pip install -q --disable-pip-version-check "$rueda[$extras]"; }; then
-    resultados+=("$version|no se pudo instalar la rueda")
+    resultados+=("$pasada|no se pudo instalar la rueda")
     fallo=1
     continue
   fi
@@ -92,12 +94,12 @@ for version in "${versiones[@]}"; do
   marcas=(-m "not prolongada")
   [ "$version" = "$VERSION_COMPLETA" ] && marcas=()
   orden=(env -C "$fuera" "$entorno/bin/pytest" -p no:cacheprovider -rfE "${marcas[@]}" "$raiz/tests/python")
-  registro="$fuera/pytest-$version.log"
+  registro="$fuera/pytest-$pasada.log"
   nota=""
   estado=0
-  if [ "$version" = "$VERSION_OCULTA" ]; then
+  if [ "$pasada" != "$version" ]; then
     # volcar_imagen está enlazado con las bibliotecas del sistema.
-    preparar_ocultacion "$entorno/bin/python" || { resultados+=("$version|la ocultación no se pudo comprobar"); fallo=1; continue; }
+    preparar_ocultacion "$entorno/bin/python" || { resultados+=("$pasada|la ocultación no se pudo comprobar"); fallo=1; continue; }
     sin_bibliotecas env -u TM_VOLCAR_IMAGEN "${orden[@]}" 2>&1 | tee "$registro" || estado=$?
     nota=" (bibliotecas del sistema ocultas)"
   else
@@ -112,13 +114,13 @@ for version in "${versiones[@]}"; do
   fi
   resumen="$(grep -E '^=+ .*(passed|failed|error|no tests ran).* in [0-9.]+s' "$registro" | tail -n 1 | sed -E 's/^=+ //; s/ =+$//')"
   [ "$estado" -eq 0 ] || fallo=1
-  resultados+=("$version|${resumen:-sin resumen de pytest}$nota$( [ "$estado" -eq 0 ] || echo " -> FALLO")")
+  resultados+=("$pasada|${resumen:-sin resumen de pytest}$nota$( [ "$estado" -eq 0 ] || echo " -> FALLO")")
 done
 
 echo
 echo "Rueda: $(basename "$rueda") (pruebas en ${SECONDS} s)"
-printf '%-8s %s\n' "CPython" "resultado"
+printf '%-12s %s\n' "CPython" "resultado"
 for r in "${resultados[@]}"; do
-  printf '%-8s %s\n' "${r%%|*}" "${r#*|}"
+  printf '%-12s %s\n' "${r%%|*}" "${r#*|}"
 done
 exit "$fallo"
