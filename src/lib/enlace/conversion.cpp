@@ -89,8 +89,9 @@ std::vector<std::string> lista_cruda(PyObject* o) {
     error_tipo("se esperaba una lista de str, no " + nombre_tipo(o));
   const Py_ssize_t n = PySequence_Size(o);
   if (n < 0) throw ErrorPython{};
+  // Grown as items come: __len__ may be huge or lie, and memory is only
+  // ever taken for items that were really read.
   std::vector<std::string> textos;
-  textos.reserve(static_cast<std::size_t>(n));
   for (Py_ssize_t i = 0; i < n; ++i) {
     Ref item = Ref::nueva(PySequence_GetItem(o, i));
     if (!PyUnicode_Check(item.get()))
@@ -121,7 +122,7 @@ Imagen::Bytes bytes_crudos(PyObject* o) {
     error_tipo("se esperaba bytes, bytearray o una secuencia de enteros, no " + nombre_tipo(o));
   const Py_ssize_t n = PySequence_Size(o);
   if (n < 0) throw ErrorPython{};
-  b.datos.reserve(static_cast<std::size_t>(n));
+  // No reservation from the length (see lista_cruda).
   for (Py_ssize_t i = 0; i < n; ++i) {
     Ref item = Ref::nueva(PySequence_GetItem(o, i));
     Ref entero = Ref::nueva(PyNumber_Index(item.get()));
