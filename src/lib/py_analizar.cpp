@@ -94,7 +94,7 @@ enlace::Ref analizar(PyObject* args, PyObject* kwargs) {
   opciones.desfase = 0;
   opciones.color = false;
 
-  ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen));
+  ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen, enlace::hay_que_parar));
   std::optional<std::string_view> vista;
   if (texto) vista = *texto;
   const Analisis analisis = enlace::exigir(analizar_silueta(std::move(decodificada), vista, opciones));

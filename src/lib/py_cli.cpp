@@ -51,11 +51,6 @@ std::vector<std::string> argumentos_del_proceso() {
   return argumentos;
 }
 
-// Python's default handler turns Ctrl+C into a pending KeyboardInterrupt
-// here; any handler that raises stops the wait for the text or the
-// playback with its exception pending.
-bool hay_que_parar() { return PyErr_CheckSignals() != 0; }
-
 [[noreturn]] void lanzar_error_os(int codigo) {
   // Same wording as the other system errors: "Broken pipe (os error 32)",
   // raised as exactly OSError.
@@ -64,7 +59,7 @@ bool hay_que_parar() { return PyErr_CheckSignals() != 0; }
 
 enlace::Ref reproducir(const cli::Reproducir& r) {
   const auto fin = reproducir_fotogramas(r.fotogramas, r.intervalo, r.veces, r.colores, STDOUT_FILENO,
-                                         [] { return hay_que_parar(); });
+                                         enlace::hay_que_parar);
   using Motivo = FinReproduccion::Motivo;
   switch (fin.motivo) {
     case Motivo::Completa:
@@ -95,7 +90,9 @@ enlace::Ref cli_(PyObject* args, PyObject* kwargs) {
   cli::Entorno entorno;
   entorno.entrada = STDIN_FILENO;
   entorno.salida_es_terminal = ::isatty(STDOUT_FILENO) == 1;
-  entorno.hay_que_parar = hay_que_parar;
+  // Any signal handler that raises (Ctrl+C) stops the wait for the text or
+  // the picture, or the playback, with its exception pending.
+  entorno.hay_que_parar = enlace::hay_que_parar;
 
   const cli::Desenlace desenlace = cli::ejecutar(argumentos_del_proceso(), entorno);
   if (std::holds_alternative<cli::Interrumpido>(desenlace)) throw enlace::ErrorPython{};

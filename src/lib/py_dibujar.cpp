@@ -33,7 +33,7 @@ enlace::Ref dibujar(PyObject* args, PyObject* kwargs) {
   Imagen imagen = enlace::imagen(a[0], "imagen");
   const std::string texto = enlace::texto(a[1], "texto");
   const Opciones o = convertir_opciones_dibujo(a, 2);
-  ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen));
+  ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen, enlace::hay_que_parar));
   return enlace::a_str(enlace::exigir(dibujar_texto(std::move(decodificada), texto, o)));
 }
 

@@ -47,7 +47,7 @@ enlace::Ref reproducir(PyObject* args, PyObject* kwargs) {
   // Signal handlers run once per frame, after its pause; one that raises
   // (Ctrl+C) stops the playback with its exception left pending.
   const auto fin = reproducir_fotogramas(fotogramas, intervalo, veces, colores, STDOUT_FILENO,
-                                         [] { return PyErr_CheckSignals() != 0; });
+                                         enlace::hay_que_parar);
   using Motivo = FinReproduccion::Motivo;
   switch (fin.motivo) {
     case Motivo::Completa:

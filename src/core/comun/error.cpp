@@ -2,6 +2,7 @@
 
 #include "core/comun/opciones.hpp"
 
+#include <cerrno>
 #include <cstring>
 
 namespace tipomorfo {
@@ -11,6 +12,12 @@ ErrorImagen ErrorImagen::de_sistema(int codigo) {
   e.es_entrada_salida = true;
   e.codigo_os = codigo;
   e.texto = std::string(std::strerror(codigo)) + " (os error " + std::to_string(codigo) + ")";
+  return e;
+}
+
+ErrorImagen ErrorImagen::de_interrupcion() {
+  ErrorImagen e = de_sistema(EINTR);
+  e.interrumpida = true;
   return e;
 }
 
