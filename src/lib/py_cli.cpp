@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "animacion/salida/escritura.hpp"
 #include "animacion/salida/reproductor.hpp"
 #include "lib/cli/ejecucion.hpp"
 #include "lib/cli/entrada.hpp"
@@ -99,7 +100,7 @@ enlace::Ref cli_(PyObject* args, PyObject* kwargs) {
   if (const auto* r = std::get_if<cli::Reproducir>(&desenlace)) return reproducir(*r);
 
   const cli::Mostrar m = cli::mostrar(desenlace);
-  const int error = cli::escribir_todo(m.fd, m.bytes);
+  const int error = escribir_todo(m.fd, {m.bytes});
   // A reader that went away (`| head`) is no failure of ours: end quietly,
   // as a tool killed by SIGPIPE would (see CODIGO_TUBERIA_CERRADA).
   if (error == EPIPE) return enlace::a_int(cli::CODIGO_TUBERIA_CERRADA);

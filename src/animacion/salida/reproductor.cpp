@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <initializer_list>
 #include <ctime>
 #include <limits>
 
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include "animacion/salida/colores.hpp"
+#include "animacion/salida/escritura.hpp"
 
 namespace tipomorfo {
 
@@ -74,41 +73,6 @@ void dormir(Pausa p) {
     timespec resto{};
     while (nanosleep(&pedido, &resto) != 0 && errno == EINTR) pedido = resto;
   }
-}
-
-// Writes every byte of the pieces, in order, with as few system calls as
-// the descriptor allows (normally one), resuming after partial writes and
-// interruptions. Returns 0 or the errno of the failure.
-int escribir_todo(int fd, std::initializer_list<std::string_view> piezas) {
-  constexpr std::size_t MAXIMO = 4;
-  iovec v[MAXIMO];
-  std::size_t n = 0;
-  for (std::string_view p : piezas) {
-    if (p.empty()) continue;
-    v[n].iov_base = const_cast<char*>(p.data());
-    v[n].iov_len = p.size();
-    ++n;
-  }
-  iovec* actual = v;
-  while (n > 0) {
-    const ssize_t escritos = ::writev(fd, actual, static_cast<int>(n));
-    if (escritos < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (escritos == 0) return EIO;  // no progress would loop forever
-    auto resto = static_cast<std::size_t>(escritos);
-    while (n > 0 && resto >= actual->iov_len) {
-      resto -= actual->iov_len;
-      ++actual;
-      --n;
-    }
-    if (n > 0) {
-      actual->iov_base = static_cast<char*>(actual->iov_base) + resto;
-      actual->iov_len -= resto;
-    }
-  }
-  return 0;
 }
 
 std::size_t contar_lineas(std::string_view fotograma) {

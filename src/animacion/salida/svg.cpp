@@ -7,6 +7,7 @@
 #include <utf8proc.h>
 
 #include "animacion/salida/colores.hpp"
+#include "core/comun/numeros.hpp"
 #include "core/comun/unicode.hpp"
 
 namespace tipomorfo {
@@ -18,9 +19,9 @@ namespace {
 // form. Fixed-notation to_chars is not enough above 2^24, where it prefers the
 // exact integer (75113712) to the equally long, shorter-digit 75113710.
 void anadir_plano(std::string& s, float v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  std::string_view t(buf, static_cast<std::size_t>(r.ptr - buf));
+  std::string cientifico;
+  anadir_numero(cientifico, v, std::chars_format::scientific);
+  std::string_view t = cientifico;
   if (!std::isfinite(v)) {
     s += t;
     return;
@@ -33,7 +34,11 @@ void anadir_plano(std::string& s, float v) {
   std::string_view exponente = t.substr(e + 1);
   if (exponente.front() == '+') exponente.remove_prefix(1);
   int exp10 = 0;
-  std::from_chars(exponente.data(), exponente.data() + exponente.size(), exp10);
+  const auto leido = std::from_chars(exponente.data(), exponente.data() + exponente.size(), exp10);
+  if (leido.ec != std::errc{}) {  // not from to_chars; written as it came
+    s += t;
+    return;
+  }
   std::string digitos;
   for (char c : t.substr(0, e))
     if (c != '.') digitos += c;
@@ -55,11 +60,7 @@ void anadir_plano(std::string& s, float v) {
 }
 
 // Exactly k decimals, rounded from the float's exact binary value, ties to even.
-void anadir_fijo(std::string& s, float v, int k) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, k);
-  s.append(buf, r.ptr);
-}
+void anadir_fijo(std::string& s, float v, int k) { anadir_numero(s, v, std::chars_format::fixed, k); }
 
 std::vector<std::string_view> separar_lineas(std::string_view fotograma) {
   std::vector<std::string_view> lineas;

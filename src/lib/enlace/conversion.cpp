@@ -1,5 +1,7 @@
 #include "lib/enlace/conversion.hpp"
 
+#include "core/comun/numeros.hpp"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -185,14 +187,6 @@ auto intentar(const char* forma, Rechazo& rechazo, F&& f) -> std::optional<declt
 }
 
 }  // namespace
-
-float a_float(double d) noexcept {
-  // Halfway between FLT_MAX and 2^128 rounds (to even) up to infinity.
-  constexpr double umbral_infinito = 340282356779733661637539395458142568448.0;  // 2^128 - 2^103
-  if (std::isfinite(d) && std::fabs(d) >= umbral_infinito)
-    return std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(d > 0 ? 1 : -1));
-  return static_cast<float>(d);
-}
 
 std::string texto(PyObject* o, const char* parametro) {
   return con_nota(parametro, [&] { return texto_crudo(o); });
