@@ -25,8 +25,7 @@
 #include "lib/enlace/errores.hpp"
 #include "lib/enlace/guardia.hpp"
 
-namespace tipomorfo {
-
+namespace tipomorfo::py {
 namespace {
 
 constexpr const char* DOC_CLI =
@@ -111,8 +110,6 @@ enlace::Ref cli_(PyObject* args, PyObject* kwargs) {
 }  // namespace
 
 // Registered by the module initialisation (modulo.cpp).
-namespace py {
 PyMethodDef DEF_CLI = enlace::definir<cli_>("cli", DOC_CLI);
-}  // namespace py
 
-}  // namespace tipomorfo
+}  // namespace tipomorfo::py

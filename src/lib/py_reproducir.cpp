@@ -13,8 +13,7 @@
 #include "lib/enlace/errores.hpp"
 #include "lib/enlace/guardia.hpp"
 
-namespace tipomorfo {
-
+namespace tipomorfo::py {
 namespace {
 
 constexpr const char* DOC_REPRODUCIR =
@@ -67,8 +66,6 @@ enlace::Ref reproducir(PyObject* args, PyObject* kwargs) {
 }  // namespace
 
 // Registered by the module initialisation (modulo.cpp).
-namespace py {
 PyMethodDef DEF_REPRODUCIR = enlace::definir<reproducir>("reproducir", DOC_REPRODUCIR);
-}  // namespace py
 
-}  // namespace tipomorfo
+}  // namespace tipomorfo::py

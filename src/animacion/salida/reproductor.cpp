@@ -10,6 +10,7 @@
 
 #include "animacion/salida/colores.hpp"
 #include "animacion/salida/escritura.hpp"
+#include "core/comun/texto.hpp"
 
 namespace tipomorfo {
 
@@ -113,21 +114,12 @@ std::string pintar_degradado(std::string_view fotograma, const std::vector<Rgb>&
 
   // Two passes over the lines, so that only one line's letters are held
   // at a time: the widest line first, then the painting.
-  const auto por_cada_linea = [fotograma](auto&& f) {
-    std::string_view resto = fotograma;
-    while (true) {
-      const std::size_t nl = resto.find('\n');
-      f(resto.substr(0, nl), nl == std::string_view::npos);
-      if (nl == std::string_view::npos) break;
-      resto.remove_prefix(nl + 1);
-    }
-  };
   std::size_t w = 0;
-  por_cada_linea([&](std::string_view linea, bool) { w = std::max(w, letras_coloreadas(linea).size()); });
+  por_cada_linea(fotograma, [&](std::string_view linea, bool) { w = std::max(w, letras_coloreadas(linea).size()); });
   const float d = static_cast<float>(w > 1 ? w - 1 : 1);
 
   std::string s;
-  por_cada_linea([&](std::string_view texto, bool ultima) {
+  por_cada_linea(fotograma, [&](std::string_view texto, bool ultima) {
     const auto linea = letras_coloreadas(texto);
     std::optional<Rgb> escrito;
     for (std::size_t c = 0; c < linea.size(); ++c) {

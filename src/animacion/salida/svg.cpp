@@ -8,6 +8,7 @@
 
 #include "animacion/salida/colores.hpp"
 #include "core/comun/numeros.hpp"
+#include "core/comun/texto.hpp"
 #include "core/comun/unicode.hpp"
 
 namespace tipomorfo {
@@ -61,17 +62,6 @@ void anadir_plano(std::string& s, float v) {
 
 // Exactly k decimals, rounded from the float's exact binary value, ties to even.
 void anadir_fijo(std::string& s, float v, int k) { anadir_numero(s, v, std::chars_format::fixed, k); }
-
-std::vector<std::string_view> separar_lineas(std::string_view fotograma) {
-  std::vector<std::string_view> lineas;
-  while (true) {
-    const std::size_t nl = fotograma.find('\n');
-    lineas.push_back(fotograma.substr(0, nl));
-    if (nl == std::string_view::npos) break;
-    fotograma.remove_prefix(nl + 1);
-  }
-  return lineas;
-}
 
 // Whether XML 1.0 allows the code point as a character of the document.
 // Line feeds never get here (lines are split at them).
@@ -165,7 +155,7 @@ Resultado<std::string> escribir_svg(const std::vector<std::string>& fotogramas,
   std::size_t columnas = 0;
   std::size_t filas = 0;
   for (const auto& f : fotogramas) {
-    const auto lineas = separar_lineas(f);
+    const auto lineas = partir_lineas(f);
     for (std::string_view linea : lineas) columnas = std::max(columnas, letras_coloreadas(linea).size());
     filas = std::max(filas, lineas.size());
   }
@@ -238,7 +228,7 @@ Resultado<std::string> escribir_svg(const std::vector<std::string>& fotogramas,
       if (k > 0) s += " opacity=\"0\"";
       s += '>';
     }
-    const auto lineas = separar_lineas(fotogramas[k]);
+    const auto lineas = partir_lineas(fotogramas[k]);
     for (std::size_t r = 0; r < lineas.size(); ++r) {
       const std::size_t marca = s.size();
       s += "<text y=\"";
