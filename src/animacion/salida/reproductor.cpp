@@ -115,7 +115,8 @@ std::string pintar_degradado(std::string_view fotograma, const std::vector<Rgb>&
   // Two passes over the lines, so that only one line's letters are held
   // at a time: the widest line first, then the painting.
   std::size_t w = 0;
-  por_cada_linea(fotograma, [&](std::string_view linea, bool) { w = std::max(w, letras_coloreadas(linea).size()); });
+  por_cada_linea(fotograma,
+                 [&](std::string_view linea, bool) { w = std::max(w, letras_coloreadas(linea).size()); });
   const float d = static_cast<float>(w > 1 ? w - 1 : 1);
 
   std::string s;
