@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Instala lo que necesitan las pruebas y ejecuta toda la batería:
 # paquetes del sistema, la rueda de publicación (scripts/rueda.sh), las
-# pruebas de C++ (normales y con AddressSanitizer/UBSan), una pasada breve
-# de fuzzing (FUZZ_SEGUNDOS por objetivo, 60 por defecto; 0 la omite), las
-# de Python contra la rueda instalada en cada CPython 3.9-3.13, los tipos y
-# el contenido del sdist.
+# pruebas de C++ (normales y con AddressSanitizer/UBSan), las de Python contra
+# el módulo compilado con esos sanitizadores, una pasada breve de fuzzing
+# (FUZZ_SEGUNDOS por objetivo, 60 por defecto; 0 la omite), las de Python
+# contra la rueda instalada en cada CPython 3.9-3.13, los tipos y el
+# contenido del sdist.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,6 +36,30 @@ for variante in normal asan; do
   cmake --build "$dir"
   ctest --test-dir "$dir" --output-on-failure
 done
+
+# El módulo de Python compilado con AddressSanitizer y UBSan (más el gancho de
+# pruebas TM_PRUEBAS_FALLOS) y la batería de Python contra él, sin tocar el
+# módulo instalado: se carga desde su carpeta de compilación vía PYTHONPATH.
+# El intérprete no está instrumentado, así que las bibliotecas del sanitizador
+# de GCC se precargan con LD_PRELOAD (deben inicializarse antes que nada).
+# detect_leaks=0: CPython deja a propósito objetos vivos al salir (tipos,
+# cadenas internadas, módulos), que LeakSanitizer daría por fugas.
+# allocator_may_return_null=1: una reserva imposible acaba en bad_alloc, como
+# sin sanitizador, y no en un informe de ASan. PYTHONMALLOC=malloc: los objetos
+# de Python también pasan por el asignador vigilado. Se excluyen las pruebas
+# `memoria` (miden memoria residente, que la contabilidad del sanitizador
+# deforma) y las `prolongada` (ya corren una vez con el módulo normal).
+dir=build/modulo-asan
+cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DTM_MODULO=ON -DTM_SANITIZAR=ON \
+  -DTM_PRUEBAS_FALLOS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython_EXECUTABLE="$(command -v python3)" >/dev/null
+cmake --build "$dir" --target tipomorfo
+volcador=()
+[ -x build/pruebas-normal/volcar_imagen ] && volcador=(TM_VOLCAR_IMAGEN="$PWD/build/pruebas-normal/volcar_imagen")
+env "${volcador[@]}" PYTHONPATH="$PWD/$dir" PYTHONMALLOC=malloc \
+  LD_PRELOAD="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libubsan.so)" \
+  ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  python3 -m pytest tests/python -q -p no:cacheprovider -m "not memoria and not prolongada"
 
 segundos="${FUZZ_SEGUNDOS:-60}"
 if [ "$segundos" -gt 0 ]; then

@@ -18,6 +18,9 @@ extern PyMethodDef DEF_ANIMAR;
 extern PyMethodDef DEF_A_SVG;
 extern PyMethodDef DEF_REPRODUCIR;
 extern PyMethodDef DEF_CLI;
+#ifdef TM_PRUEBAS_FALLOS
+extern PyMethodDef DEF_PRUEBAS_LANZAR;
+#endif
 }  // namespace tipomorfo::py
 
 namespace {
@@ -37,6 +40,17 @@ int ejecutar_modulo(PyObject* modulo) {
   };
   for (PyMethodDef* def : funciones)
     if (enlace::agregar_funcion(modulo, def) < 0) return -1;
+#ifdef TM_PRUEBAS_FALLOS
+  // Test builds only: the hooks sit in a dict, out of the module's list of
+  // functions.
+  enlace::Ref nombre = enlace::Ref::tomar(PyModule_GetNameObject(modulo));
+  if (!nombre) return -1;
+  enlace::Ref pruebas = enlace::Ref::tomar(PyDict_New());
+  if (!pruebas) return -1;
+  enlace::Ref lanzar = enlace::Ref::tomar(PyCFunction_NewEx(&py::DEF_PRUEBAS_LANZAR, modulo, nombre.get()));
+  if (!lanzar || PyDict_SetItemString(pruebas.get(), "lanzar", lanzar.get()) < 0) return -1;
+  if (PyObject_SetAttrString(modulo, "_pruebas", pruebas.get()) < 0) return -1;
+#endif
   return 0;
 }
 

@@ -13,8 +13,7 @@
 #include "lib/enlace/errores.hpp"
 #include "lib/enlace/guardia.hpp"
 
-namespace tipomorfo {
-
+namespace tipomorfo::py {
 namespace {
 
 constexpr const char* DOC_A_SVG =
@@ -30,15 +29,15 @@ enlace::Ref a_svg(PyObject* args, PyObject* kwargs) {
   const std::vector<std::string> fotogramas = enlace::fotogramas(a[0], "fotogramas");
   OpcionesSvg opciones;
   if (a[1]) opciones.intervalo = enlace::real32(a[1], "intervalo");
-  const std::vector<std::string> textos_colores =
-      a[2] ? enlace::lista_textos(a[2], "colores") : std::vector<std::string>{"#ff2d55", "#b44dff"};
+  const std::optional<std::vector<std::string>> textos_colores =
+      a[2] ? std::optional(enlace::lista_textos(a[2], "colores")) : std::nullopt;
   const std::optional<std::string> texto_fondo = a[3] ? enlace::texto_opcional(a[3], "fondo") : std::nullopt;
   if (a[4]) opciones.tamano = enlace::real32(a[4], "tamano");
   if (a[5]) opciones.aspecto = enlace::real32(a[5], "aspecto");
 
   // The colours are read before the background, so their failure is the
   // one reported when both are wrong.
-  opciones.colores = enlace::exigir(leer_colores(textos_colores));
+  opciones.colores = textos_colores ? enlace::exigir(leer_colores(*textos_colores)) : colores_por_defecto();
   if (texto_fondo) opciones.fondo = enlace::exigir(leer_color(*texto_fondo));
 
   return enlace::a_str(enlace::exigir(escribir_svg(fotogramas, opciones)));
@@ -47,8 +46,6 @@ enlace::Ref a_svg(PyObject* args, PyObject* kwargs) {
 }  // namespace
 
 // Registered by the module initialisation (modulo.cpp).
-namespace py {
 PyMethodDef DEF_A_SVG = enlace::definir<a_svg>("a_svg", DOC_A_SVG);
-}  // namespace py
 
-}  // namespace tipomorfo
+}  // namespace tipomorfo::py

@@ -12,9 +12,9 @@
 #include "lib/enlace/conversion.hpp"
 #include "lib/enlace/errores.hpp"
 #include "lib/enlace/guardia.hpp"
+#include "lib/opciones_dibujo.hpp"
 
-namespace tipomorfo {
-
+namespace tipomorfo::py {
 namespace {
 
 constexpr const char* DOC_ANALIZAR =
@@ -23,6 +23,8 @@ constexpr const char* DOC_ANALIZAR =
     "Examina la silueta sin escribir nada: cuántas letras/palabras caben, cómo\n"
     "se reparten por fila y, si se pasa `texto`, en qué ancho cabe completo.";
 
+// The drawing parameters without repetir, desfase and color, which keep
+// their defaults (true, 0, false).
 constexpr std::array<const char*, 9> PARAMETROS{"imagen",   "texto",    "ancho",  "aspecto", "espacios",
                                                 "umbral",   "invertir", "huecos", "suavizar"};
 
@@ -74,27 +76,9 @@ enlace::Ref analizar(PyObject* args, PyObject* kwargs) {
   // Converted in signature order: the first refusal is the one raised.
   const Imagen imagen = enlace::imagen(a[0], "imagen");
   const std::optional<std::string> texto = a[1] ? enlace::texto_opcional(a[1], "texto") : std::nullopt;
-  const enlace::AnchoPy ancho = a[2] ? enlace::ancho(a[2], "ancho") : enlace::AnchoPy{std::uint64_t{60}};
-  const float aspecto = a[3] ? enlace::real32(a[3], "aspecto") : 2.0f;
-  const std::string espacios = a[4] ? enlace::texto(a[4], "espacios") : std::string("normal");
-  const std::optional<std::uint8_t> umbral = a[5] ? enlace::umbral(a[5], "umbral") : std::nullopt;
-  const bool invertir = a[6] ? enlace::bandera(a[6], "invertir") : false;
-  const bool huecos = a[7] ? enlace::bandera(a[7], "huecos") : false;
-  const std::uint64_t suavizar = a[8] ? enlace::cuenta(a[8], "suavizar") : 0;
+  const Opciones opciones = convertir_opciones_dibujo<PARAMETROS>(a);
 
-  Opciones opciones;
-  opciones.ancho = enlace::exigir(enlace::leer(ancho));
-  opciones.espacios = enlace::exigir(leer_espacios(espacios));
-  opciones.aspecto = aspecto;
-  opciones.repetir = true;
-  opciones.umbral = umbral;
-  opciones.invertir = invertir;
-  opciones.huecos = huecos;
-  opciones.suavizar = suavizar;
-  opciones.desfase = 0;
-  opciones.color = false;
-
-  ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen));
+  ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen, enlace::hay_que_parar));
   std::optional<std::string_view> vista;
   if (texto) vista = *texto;
   const Analisis analisis = enlace::exigir(analizar_silueta(std::move(decodificada), vista, opciones));
@@ -106,8 +90,6 @@ enlace::Ref analizar(PyObject* args, PyObject* kwargs) {
 // Registered by the module initialisation (modulo.cpp). CPython keeps a
 // pointer to the definition for the life of the function object, hence a
 // definition with static storage.
-namespace py {
 PyMethodDef DEF_ANALIZAR = enlace::definir<analizar>("analizar", DOC_ANALIZAR);
-}  // namespace py
 
-}  // namespace tipomorfo
+}  // namespace tipomorfo::py

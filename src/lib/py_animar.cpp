@@ -27,9 +27,8 @@ constexpr const char* DOC =
     "fotograma y, con `latido` > 0, la figura late una vez por vuelta. Con\n"
     "`fotogramas=None` se calculan los justos para un bucle sin costura.";
 
-constexpr std::array<const char*, 15> PARAMETROS{
-    "imagen",   "texto",  "fotogramas", "paso",   "latido",   "ancho",   "aspecto", "repetir",
-    "espacios", "umbral", "invertir",   "huecos", "suavizar", "desfase", "color"};
+constexpr auto PARAMETROS = enlace::unir(
+    std::array<const char*, 5>{"imagen", "texto", "fotogramas", "paso", "latido"}, PARAMETROS_DE_DIBUJO);
 
 enlace::Ref animar(PyObject* args, PyObject* kwargs) {
   const auto a = enlace::enlazar("animar", PARAMETROS, 2, args, kwargs);
@@ -41,8 +40,8 @@ enlace::Ref animar(PyObject* args, PyObject* kwargs) {
   animacion.fotogramas = a[2] ? enlace::cuenta_opcional(a[2], "fotogramas") : std::nullopt;
   animacion.paso = a[3] ? enlace::cuenta(a[3], "paso") : 1;
   animacion.latido = a[4] ? enlace::real32(a[4], "latido") : 0.0f;
-  const Opciones o = convertir_opciones_dibujo(a, 5);
-  ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen));
+  const Opciones o = convertir_opciones_dibujo<PARAMETROS>(a);
+  ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen, enlace::hay_que_parar));
   return enlace::a_lista_str(
       enlace::exigir(animar_texto(std::move(decodificada), texto, o, animacion)));
 }

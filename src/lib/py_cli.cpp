@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "animacion/salida/escritura.hpp"
 #include "animacion/salida/reproductor.hpp"
 #include "lib/cli/ejecucion.hpp"
 #include "lib/cli/entrada.hpp"
@@ -24,8 +25,7 @@
 #include "lib/enlace/errores.hpp"
 #include "lib/enlace/guardia.hpp"
 
-namespace tipomorfo {
-
+namespace tipomorfo::py {
 namespace {
 
 constexpr const char* DOC_CLI =
@@ -51,11 +51,6 @@ std::vector<std::string> argumentos_del_proceso() {
   return argumentos;
 }
 
-// Python's default handler turns Ctrl+C into a pending KeyboardInterrupt
-// here; any handler that raises stops the wait for the text or the
-// playback with its exception pending.
-bool hay_que_parar() { return PyErr_CheckSignals() != 0; }
-
 [[noreturn]] void lanzar_error_os(int codigo) {
   // Same wording as the other system errors: "Broken pipe (os error 32)",
   // raised as exactly OSError.
@@ -64,7 +59,7 @@ bool hay_que_parar() { return PyErr_CheckSignals() != 0; }
 
 enlace::Ref reproducir(const cli::Reproducir& r) {
   const auto fin = reproducir_fotogramas(r.fotogramas, r.intervalo, r.veces, r.colores, STDOUT_FILENO,
-                                         [] { return hay_que_parar(); });
+                                         enlace::hay_que_parar);
   using Motivo = FinReproduccion::Motivo;
   switch (fin.motivo) {
     case Motivo::Completa:
@@ -95,14 +90,16 @@ enlace::Ref cli_(PyObject* args, PyObject* kwargs) {
   cli::Entorno entorno;
   entorno.entrada = STDIN_FILENO;
   entorno.salida_es_terminal = ::isatty(STDOUT_FILENO) == 1;
-  entorno.hay_que_parar = hay_que_parar;
+  // Any signal handler that raises (Ctrl+C) stops the wait for the text or
+  // the picture, or the playback, with its exception pending.
+  entorno.hay_que_parar = enlace::hay_que_parar;
 
   const cli::Desenlace desenlace = cli::ejecutar(argumentos_del_proceso(), entorno);
   if (std::holds_alternative<cli::Interrumpido>(desenlace)) throw enlace::ErrorPython{};
   if (const auto* r = std::get_if<cli::Reproducir>(&desenlace)) return reproducir(*r);
 
   const cli::Mostrar m = cli::mostrar(desenlace);
-  const int error = cli::escribir_todo(m.fd, m.bytes);
+  const int error = escribir_todo(m.fd, {m.bytes});
   // A reader that went away (`| head`) is no failure of ours: end quietly,
   // as a tool killed by SIGPIPE would (see CODIGO_TUBERIA_CERRADA).
   if (error == EPIPE) return enlace::a_int(cli::CODIGO_TUBERIA_CERRADA);
@@ -113,8 +110,6 @@ enlace::Ref cli_(PyObject* args, PyObject* kwargs) {
 }  // namespace
 
 // Registered by the module initialisation (modulo.cpp).
-namespace py {
 PyMethodDef DEF_CLI = enlace::definir<cli_>("cli", DOC_CLI);
-}  // namespace py
 
-}  // namespace tipomorfo
+}  // namespace tipomorfo::py

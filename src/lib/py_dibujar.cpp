@@ -24,16 +24,14 @@ constexpr const char* DOC =
     "el que cabe todo el texto. `color=True` pinta cada letra (ANSI truecolor)\n"
     "con el color de la imagen en su posición.";
 
-constexpr std::array<const char*, 12> PARAMETROS{
-    "imagen", "texto",  "ancho",  "aspecto",  "repetir", "espacios",
-    "umbral", "invertir", "huecos", "suavizar", "desfase", "color"};
+constexpr auto PARAMETROS = enlace::unir(std::array<const char*, 2>{"imagen", "texto"}, PARAMETROS_DE_DIBUJO);
 
 enlace::Ref dibujar(PyObject* args, PyObject* kwargs) {
   const auto a = enlace::enlazar("dibujar", PARAMETROS, 2, args, kwargs);
   Imagen imagen = enlace::imagen(a[0], "imagen");
   const std::string texto = enlace::texto(a[1], "texto");
-  const Opciones o = convertir_opciones_dibujo(a, 2);
-  ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen));
+  const Opciones o = convertir_opciones_dibujo<PARAMETROS>(a);
+  ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen, enlace::hay_que_parar));
   return enlace::a_str(enlace::exigir(dibujar_texto(std::move(decodificada), texto, o)));
 }
 

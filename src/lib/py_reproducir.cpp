@@ -13,8 +13,7 @@
 #include "lib/enlace/errores.hpp"
 #include "lib/enlace/guardia.hpp"
 
-namespace tipomorfo {
-
+namespace tipomorfo::py {
 namespace {
 
 constexpr const char* DOC_REPRODUCIR =
@@ -47,7 +46,7 @@ enlace::Ref reproducir(PyObject* args, PyObject* kwargs) {
   // Signal handlers run once per frame, after its pause; one that raises
   // (Ctrl+C) stops the playback with its exception left pending.
   const auto fin = reproducir_fotogramas(fotogramas, intervalo, veces, colores, STDOUT_FILENO,
-                                         [] { return PyErr_CheckSignals() != 0; });
+                                         enlace::hay_que_parar);
   using Motivo = FinReproduccion::Motivo;
   switch (fin.motivo) {
     case Motivo::Completa:
@@ -67,8 +66,6 @@ enlace::Ref reproducir(PyObject* args, PyObject* kwargs) {
 }  // namespace
 
 // Registered by the module initialisation (modulo.cpp).
-namespace py {
 PyMethodDef DEF_REPRODUCIR = enlace::definir<reproducir>("reproducir", DOC_REPRODUCIR);
-}  // namespace py
 
-}  // namespace tipomorfo
+}  // namespace tipomorfo::py

@@ -13,8 +13,10 @@ kind of failure becomes.
 
 import io
 import os
+import signal
 import struct
 import subprocess
+import sys
 import zlib
 
 import numpy as np
@@ -327,3 +329,41 @@ def test_bytes_son_contenido_y_rutas_son_rutas(tmp_path):
         tipomorfo.dibujar(str(ruta).encode(), "ab", 4)
     with pytest.raises(ValueError, match="^no se pudo leer la imagen: The image format Tiff is not supported$"):
         tipomorfo.dibujar(b"II*\0" + FIGURA, "ab", 4)
+
+
+ESPERAR_IMAGEN = """
+import sys, tipomorfo
+try:
+    getattr(tipomorfo, sys.argv[2])(sys.argv[1], "x")
+except KeyboardInterrupt:
+    print("KeyboardInterrupt")
+"""
+
+
+@necesita_dibujar
+@pytest.mark.parametrize("funcion, llamada", [
+    ("dibujar", "openat"), ("dibujar", "read"), ("analizar", "openat"), ("animar", "read"),
+])
+def test_ctrl_c_esperando_la_imagen(tmp_path, funcion, llamada):
+    # A named pipe blocks the open until a writer comes, and the read until
+    # it writes: Ctrl+C ends either wait with Python's KeyboardInterrupt.
+    from procesos import esperar_llamada
+
+    tuberia = tmp_path / "foto.png"
+    os.mkfifo(tuberia)
+    # Held open for reading and writing, it is a writer that never writes.
+    escritor = os.open(tuberia, os.O_RDWR) if llamada == "read" else None
+    p = subprocess.Popen([sys.executable, "-c", ESPERAR_IMAGEN, str(tuberia), funcion],
+                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         env=dict(os.environ, PYTHONPATH=os.path.dirname(os.path.abspath(tipomorfo.__file__))))
+    try:
+        esperar_llamada(p.pid, llamada)
+        p.send_signal(signal.SIGINT)
+        salida, errores = p.communicate(timeout=30)
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+        if escritor is not None:
+            os.close(escritor)
+    assert (p.returncode, salida, errores) == (0, b"KeyboardInterrupt\n", b"")

@@ -89,3 +89,31 @@ def test_enlace_igual_que_python():
         with pytest.raises(TypeError) as obtenido:
             tipomorfo.dibujar(*args, **kwargs)
         assert str(obtenido.value) == str(esperado.value).replace(dibujar.__qualname__, "dibujar")
+
+
+class LargoMentiroso:
+    """A sequence that claims 2**40 items and holds only the first few."""
+
+    def __init__(self, items):
+        self.items = items
+
+    def __len__(self):
+        return 2**40
+
+    def __getitem__(self, i):
+        return self.items[i]  # IndexError past the real items
+
+
+@pytest.mark.parametrize("llamada, rechazo", [
+    # The length is never trusted for memory: the first bad item decides.
+    (lambda: tipomorfo.dibujar(range(2**40), "x"), "Bytes: ValueError: los bytes deben estar entre 0 y 255"),
+    (lambda: tipomorfo.dibujar(LargoMentiroso([137, 80]), "x"), "Bytes: IndexError"),
+    (lambda: tipomorfo.a_svg(range(2**40)), "Varios: TypeError: el elemento 0 no es un str sino int"),
+    (lambda: tipomorfo.a_svg(LargoMentiroso(["a", "b"])), "Varios: IndexError"),
+    (lambda: tipomorfo.a_svg(["a"], colores=range(2**40)), "el elemento 0 no es un str sino int"),
+    (lambda: tipomorfo.reproducir(["a"], colores=LargoMentiroso(["#fff"]), veces=0), "list index out of range"),
+])
+def test_longitud_enorme_o_falsa(llamada, rechazo):
+    with pytest.raises((TypeError, IndexError)) as e:
+        llamada()
+    assert rechazo in str(e.value)

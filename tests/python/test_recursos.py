@@ -49,6 +49,7 @@ def cabeceras_enormes():
     return {"png": png, "bmp": bmp, "gif": gif, "jpeg": jpeg, "webp": webp}
 
 
+@pytest.mark.memoria
 def test_cabeceras_enormes_fallan_pronto_y_con_poca_memoria():
     # In a child, so that its peak resident memory is this check's alone.
     programa = textwrap.dedent(
@@ -143,6 +144,7 @@ PROGRAMA = textwrap.dedent(
 )
 
 
+@pytest.mark.memoria
 def test_mil_llamadas_no_hacen_crecer_la_memoria(tmp_path):
     ruta = tmp_path / "corazon.png"
     ruta.write_bytes(CORAZON)

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <initializer_list>
 #include <ctime>
 #include <limits>
 
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include "animacion/salida/colores.hpp"
+#include "animacion/salida/escritura.hpp"
+#include "core/comun/texto.hpp"
 
 namespace tipomorfo {
 
@@ -76,41 +76,6 @@ void dormir(Pausa p) {
   }
 }
 
-// Writes every byte of the pieces, in order, with as few system calls as
-// the descriptor allows (normally one), resuming after partial writes and
-// interruptions. Returns 0 or the errno of the failure.
-int escribir_todo(int fd, std::initializer_list<std::string_view> piezas) {
-  constexpr std::size_t MAXIMO = 4;
-  iovec v[MAXIMO];
-  std::size_t n = 0;
-  for (std::string_view p : piezas) {
-    if (p.empty()) continue;
-    v[n].iov_base = const_cast<char*>(p.data());
-    v[n].iov_len = p.size();
-    ++n;
-  }
-  iovec* actual = v;
-  while (n > 0) {
-    const ssize_t escritos = ::writev(fd, actual, static_cast<int>(n));
-    if (escritos < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (escritos == 0) return EIO;  // no progress would loop forever
-    auto resto = static_cast<std::size_t>(escritos);
-    while (n > 0 && resto >= actual->iov_len) {
-      resto -= actual->iov_len;
-      ++actual;
-      --n;
-    }
-    if (n > 0) {
-      actual->iov_base = static_cast<char*>(actual->iov_base) + resto;
-      actual->iov_len -= resto;
-    }
-  }
-  return 0;
-}
-
 std::size_t contar_lineas(std::string_view fotograma) {
   std::size_t n = 1;
   for (char c : fotograma) n += (c == '\n');
@@ -149,21 +114,13 @@ std::string pintar_degradado(std::string_view fotograma, const std::vector<Rgb>&
 
   // Two passes over the lines, so that only one line's letters are held
   // at a time: the widest line first, then the painting.
-  const auto por_cada_linea = [fotograma](auto&& f) {
-    std::string_view resto = fotograma;
-    while (true) {
-      const std::size_t nl = resto.find('\n');
-      f(resto.substr(0, nl), nl == std::string_view::npos);
-      if (nl == std::string_view::npos) break;
-      resto.remove_prefix(nl + 1);
-    }
-  };
   std::size_t w = 0;
-  por_cada_linea([&](std::string_view linea, bool) { w = std::max(w, letras_coloreadas(linea).size()); });
+  por_cada_linea(fotograma,
+                 [&](std::string_view linea, bool) { w = std::max(w, letras_coloreadas(linea).size()); });
   const float d = static_cast<float>(w > 1 ? w - 1 : 1);
 
   std::string s;
-  por_cada_linea([&](std::string_view texto, bool ultima) {
+  por_cada_linea(fotograma, [&](std::string_view texto, bool ultima) {
     const auto linea = letras_coloreadas(texto);
     std::optional<Rgb> escrito;
     for (std::size_t c = 0; c < linea.size(); ++c) {

@@ -7,6 +7,8 @@
 #include <utf8proc.h>
 
 #include "animacion/salida/colores.hpp"
+#include "core/comun/numeros.hpp"
+#include "core/comun/texto.hpp"
 #include "core/comun/unicode.hpp"
 
 namespace tipomorfo {
@@ -18,9 +20,9 @@ namespace {
 // form. Fixed-notation to_chars is not enough above 2^24, where it prefers the
 // exact integer (75113712) to the equally long, shorter-digit 75113710.
 void anadir_plano(std::string& s, float v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  std::string_view t(buf, static_cast<std::size_t>(r.ptr - buf));
+  std::string cientifico;
+  anadir_numero(cientifico, v, std::chars_format::scientific);
+  std::string_view t = cientifico;
   if (!std::isfinite(v)) {
     s += t;
     return;
@@ -33,7 +35,11 @@ void anadir_plano(std::string& s, float v) {
   std::string_view exponente = t.substr(e + 1);
   if (exponente.front() == '+') exponente.remove_prefix(1);
   int exp10 = 0;
-  std::from_chars(exponente.data(), exponente.data() + exponente.size(), exp10);
+  const auto leido = std::from_chars(exponente.data(), exponente.data() + exponente.size(), exp10);
+  if (leido.ec != std::errc{}) {  // not from to_chars; written as it came
+    s += t;
+    return;
+  }
   std::string digitos;
   for (char c : t.substr(0, e))
     if (c != '.') digitos += c;
@@ -55,22 +61,7 @@ void anadir_plano(std::string& s, float v) {
 }
 
 // Exactly k decimals, rounded from the float's exact binary value, ties to even.
-void anadir_fijo(std::string& s, float v, int k) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, k);
-  s.append(buf, r.ptr);
-}
-
-std::vector<std::string_view> separar_lineas(std::string_view fotograma) {
-  std::vector<std::string_view> lineas;
-  while (true) {
-    const std::size_t nl = fotograma.find('\n');
-    lineas.push_back(fotograma.substr(0, nl));
-    if (nl == std::string_view::npos) break;
-    fotograma.remove_prefix(nl + 1);
-  }
-  return lineas;
-}
+void anadir_fijo(std::string& s, float v, int k) { anadir_numero(s, v, std::chars_format::fixed, k); }
 
 // Whether XML 1.0 allows the code point as a character of the document.
 // Line feeds never get here (lines are split at them).
@@ -164,7 +155,7 @@ Resultado<std::string> escribir_svg(const std::vector<std::string>& fotogramas,
   std::size_t columnas = 0;
   std::size_t filas = 0;
   for (const auto& f : fotogramas) {
-    const auto lineas = separar_lineas(f);
+    const auto lineas = partir_lineas(f);
     for (std::string_view linea : lineas) columnas = std::max(columnas, letras_coloreadas(linea).size());
     filas = std::max(filas, lineas.size());
   }
@@ -237,7 +228,7 @@ Resultado<std::string> escribir_svg(const std::vector<std::string>& fotogramas,
       if (k > 0) s += " opacity=\"0\"";
       s += '>';
     }
-    const auto lineas = separar_lineas(fotogramas[k]);
+    const auto lineas = partir_lineas(fotogramas[k]);
     for (std::size_t r = 0; r < lineas.size(); ++r) {
       const std::size_t marca = s.size();
       s += "<text y=\"";

@@ -19,8 +19,13 @@ struct ErrorImagen {
   // One-line English text, e.g. "Memory limit exceeded" or, for an
   // operating-system error, "No such file or directory (os error 2)".
   std::string texto;
+  // A wait for the file (a named pipe with no writer, say) was cut short
+  // by a signal and the caller's stop check asked to give up; the reason
+  // is the caller's. Also an input/output failure, with codigo_os EINTR.
+  bool interrumpida = false;
 
   static ErrorImagen de_sistema(int codigo);      // strerror text + " (os error N)"
+  static ErrorImagen de_interrupcion();           // de_sistema(EINTR), interrumpida
   static ErrorImagen fin_inesperado();            // read past the end of the data
   static ErrorImagen de_formato(std::string texto);
 

@@ -2,21 +2,9 @@
 
 #include <string>
 
+#include "core/comun/texto.hpp"
+
 namespace tipomorfo {
-
-namespace {
-
-char minuscula_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool igual_sin_mayusculas(std::string_view texto, std::string_view palabra) {
-  if (texto.size() != palabra.size()) return false;
-  for (std::size_t i = 0; i < texto.size(); ++i) {
-    if (minuscula_ascii(texto[i]) != palabra[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::optional<std::uint64_t> leer_entero_sin_signo(std::string_view texto) {
   if (!texto.empty() && texto.front() == '+') texto.remove_prefix(1);

@@ -21,6 +21,22 @@ std::size_t decodificar(std::string_view texto, utf8proc_int32_t& c) noexcept {
 
 }  // namespace
 
+bool es_utf8_valido(std::string_view texto) noexcept {
+  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(texto.data());
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    utf8proc_int32_t c;
+    const utf8proc_ssize_t n = utf8proc_iterate(p + i, static_cast<utf8proc_ssize_t>(texto.size() - i), &c);
+    if (n <= 0 || c < 0) return false;
+    i += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 bool es_espacio_unicode(char32_t c) noexcept {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||

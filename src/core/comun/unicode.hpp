@@ -1,6 +1,6 @@
-// Unicode helpers shared by the core and the output side: the White_Space
-// property, trimming, and splitting UTF-8 text into extended grapheme
-// clusters (UAX #29). Invalid UTF-8 never aborts: each byte that does not
+// Unicode helpers shared by the core and the output side: strict UTF-8
+// validation, the White_Space property, trimming, and splitting UTF-8 text
+// into extended grapheme clusters (UAX #29). Invalid UTF-8 never aborts: each byte that does not
 // start a valid sequence is taken as a cluster of its own.
 #pragma once
 
@@ -9,6 +9,10 @@
 #include <vector>
 
 namespace tipomorfo {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF,
+// no sequence cut short.
+bool es_utf8_valido(std::string_view texto) noexcept;
 
 // Unicode White_Space: U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680,
 // U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.

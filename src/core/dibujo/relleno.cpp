@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 
+#include "core/comun/numeros.hpp"
 #include "core/comun/unicode.hpp"
 
 namespace tipomorfo {
@@ -52,15 +53,25 @@ class Fuente {
 };
 
 void escribir_color(std::string& salida, Rgb c) {
+  // "\x1b[38;2;" and three numbers of at most three digits, each followed
+  // by ';' or 'm': 19 bytes at most.
   char buf[24] = "\x1b[38;2;";
   char* p = buf + 7;
-  char* const fin = buf + sizeof buf;
-  p = std::to_chars(p, fin, c.r).ptr;
-  *p++ = ';';
-  p = std::to_chars(p, fin, c.g).ptr;
-  *p++ = ';';
-  p = std::to_chars(p, fin, c.b).ptr;
-  *p++ = 'm';
+  const std::uint8_t partes[3] = {c.r, c.g, c.b};
+  for (std::size_t i = 0; i < 3; ++i) {
+    // One byte is kept for the separator after the number.
+    const auto r = std::to_chars(p, buf + sizeof buf - 1, partes[i]);
+    if (r.ec != std::errc{}) {  // cannot happen with this buffer; still correct
+      salida += "\x1b[38;2;";
+      for (std::size_t k = 0; k < 3; ++k) {
+        anadir_numero(salida, partes[k]);
+        salida += k < 2 ? ';' : 'm';
+      }
+      return;
+    }
+    p = r.ptr;
+    *p++ = i < 2 ? ';' : 'm';
+  }
   salida.append(buf, p);
 }
 

@@ -21,6 +21,13 @@ namespace {
 
 ErrorDibujo error_sistema(int codigo) { return ErrorDibujo::imagen_ilegible(ErrorImagen::de_sistema(codigo)); }
 
+using Parar = std::function<bool()>;
+
+// After a call failed with EINTR: whether the caller asked to give up.
+bool parar(const Parar& hay_que_parar) { return hay_que_parar && hay_que_parar(); }
+
+ErrorDibujo error_interrupcion() { return ErrorDibujo::imagen_ilegible(ErrorImagen::de_interrupcion()); }
+
 ErrorDibujo error_indeterminado() {
   return ErrorDibujo::imagen_ilegible(ErrorImagen::de_formato("The image format could not be determined"));
 }
@@ -38,11 +45,15 @@ constexpr std::uint64_t LIMITE_ARCHIVO = LIMITE_MUESTRAS + (std::uint64_t{64} <<
 
 // Reads into `destino` from `desde` on until the end of the file or until
 // `destino` is full; returns how far it got.
-Resultado<std::size_t> leer_en(int fd, std::vector<std::uint8_t>& destino, std::size_t desde) {
+Resultado<std::size_t> leer_en(int fd, std::vector<std::uint8_t>& destino, std::size_t desde,
+                               const Parar& hay_que_parar) {
   while (desde < destino.size()) {
     const ssize_t n = ::read(fd, destino.data() + desde, destino.size() - desde);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        if (parar(hay_que_parar)) return error_interrupcion();
+        continue;
+      }
       return error_sistema(errno);
     }
     if (n == 0) break;
@@ -51,7 +62,7 @@ Resultado<std::size_t> leer_en(int fd, std::vector<std::uint8_t>& destino, std::
   return desde;
 }
 
-Resultado<std::vector<std::uint8_t>> leer_todo(int fd) {
+Resultado<std::vector<std::uint8_t>> leer_todo(int fd, const Parar& hay_que_parar) {
   // A regular file is read straight into a buffer of its size (one byte
   // more, so that the end shows). Anything else, or a file that grew, is
   // read in blocks, so that an endless stream is stopped at the bound
@@ -61,7 +72,7 @@ Resultado<std::vector<std::uint8_t>> leer_todo(int fd) {
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     if (static_cast<std::uint64_t>(st.st_size) > LIMITE_ARCHIVO) return error_limite();
     datos.resize(static_cast<std::size_t>(st.st_size) + 1);
-    Resultado<std::size_t> leidos = leer_en(fd, datos, 0);
+    Resultado<std::size_t> leidos = leer_en(fd, datos, 0, hay_que_parar);
     TM_PROBAR(leidos);
     if (*leidos < datos.size()) {
       datos.resize(*leidos);
@@ -72,7 +83,7 @@ Resultado<std::vector<std::uint8_t>> leer_todo(int fd) {
   std::uint64_t total = datos.size();
   for (;;) {
     std::vector<std::uint8_t> bloque(std::size_t{1} << 20);
-    Resultado<std::size_t> leidos = leer_en(fd, bloque, 0);
+    Resultado<std::size_t> leidos = leer_en(fd, bloque, 0, hay_que_parar);
     TM_PROBAR(leidos);
     bloque.resize(*leidos);
     total += *leidos;
@@ -96,15 +107,16 @@ Resultado<ImagenDecodificada> decodificar(Formato f, Datos datos) {
   }
 }
 
-Resultado<ImagenDecodificada> desde_ruta(const std::filesystem::path& ruta) {
+Resultado<ImagenDecodificada> desde_ruta(const std::filesystem::path& ruta, const Parar& hay_que_parar) {
   const std::optional<std::string> extension = extension_de_ruta(ruta.native());
   // The system would stop reading the name at a NUL and open another file.
   if (ruta.native().find('\0') != std::string::npos) return error_sistema(EINVAL);
   int fd;
-  do {
-    fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return error_sistema(errno);
+  // Opening a named pipe waits for a writer.
+  while ((fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
+    if (errno != EINTR) return error_sistema(errno);
+    if (parar(hay_que_parar)) return error_interrupcion();
+  }
   Descriptor archivo(fd);
   // A directory opens fine on this system but is no readable file.
   struct stat st {};
@@ -118,7 +130,7 @@ Resultado<ImagenDecodificada> desde_ruta(const std::filesystem::path& ruta) {
         "The file extension " + pista_extension(*extension) + " was not recognized as an image format"));
   }
   if (!tiene_decodificador(*formato)) return error_no_soportado(*formato);
-  Resultado<std::vector<std::uint8_t>> datos = leer_todo(fd);
+  Resultado<std::vector<std::uint8_t>> datos = leer_todo(fd, hay_que_parar);
   TM_PROBAR(datos);
   return decodificar(*formato, *datos);
 }
@@ -131,10 +143,10 @@ Resultado<ImagenDecodificada> desde_bytes(const std::vector<std::uint8_t>& datos
 
 }  // namespace
 
-Resultado<ImagenDecodificada> cargar_imagen(const Imagen& imagen) {
+Resultado<ImagenDecodificada> cargar_imagen(const Imagen& imagen, const std::function<bool()>& hay_que_parar) {
   try {
     if (const auto* bytes = std::get_if<Imagen::Bytes>(&imagen.fuente)) return desde_bytes(bytes->datos);
-    return desde_ruta(std::get<Imagen::Ruta>(imagen.fuente).ruta);
+    return desde_ruta(std::get<Imagen::Ruta>(imagen.fuente).ruta, hay_que_parar);
   } catch (const std::bad_alloc&) {
     // Sizes stay within the sample budget, but the machine may still have
     // less memory than that to give.

@@ -1,6 +1,10 @@
 #include <array>
 #include <cstdio>
 
+#include <utf8proc.h>
+
+#include "core/comun/texto.hpp"
+#include "core/comun/unicode.hpp"
 #include "core/imagen/formatos.hpp"
 
 namespace tipomorfo::imagen_interna {
@@ -77,39 +81,12 @@ const std::array<Firma, 22> FIRMAS{{
 // Length of the valid UTF-8 sequence at the start of `s` and its code
 // point, or 0 when the first byte does not start one.
 std::size_t secuencia_utf8(std::string_view s, char32_t& cp) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char c = b(0);
-  std::size_t n;
-  char32_t minimo;
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  } else if (c >= 0xC2 && c <= 0xDF) {
-    n = 2, cp = c & 0x1F, minimo = 0x80;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3, cp = c & 0x0F, minimo = 0x800;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4, cp = c & 0x07, minimo = 0x10000;
-  } else {
-    return 0;
-  }
-  if (s.size() < n) return 0;
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((b(i) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(i) & 0x3F);
-  }
-  if (cp < minimo || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
-
-bool es_utf8(std::string_view s) {
-  char32_t cp;
-  while (!s.empty()) {
-    const std::size_t n = secuencia_utf8(s, cp);
-    if (n == 0) return false;
-    s.remove_prefix(n);
-  }
-  return true;
+  utf8proc_int32_t c = -1;
+  const utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data()),
+                                              static_cast<utf8proc_ssize_t>(s.size()), &c);
+  if (n <= 0 || c < 0) return 0;
+  cp = static_cast<char32_t>(c);
+  return static_cast<std::size_t>(n);
 }
 
 }  // namespace
@@ -169,16 +146,9 @@ std::optional<std::string> extension_de_ruta(const std::string& ruta) {
 }
 
 std::optional<Formato> formato_por_extension(std::string_view extension) {
-  if (!es_utf8(extension)) return std::nullopt;
+  if (!es_utf8_valido(extension)) return std::nullopt;
   for (const Extension& e : EXTENSIONES) {
-    if (e.texto.size() != extension.size()) continue;
-    bool igual = true;
-    for (std::size_t i = 0; i < extension.size() && igual; ++i) {
-      char c = extension[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      igual = c == e.texto[i];
-    }
-    if (igual) return e.formato;
+    if (igual_sin_mayusculas(extension, e.texto)) return e.formato;
   }
   return std::nullopt;
 }

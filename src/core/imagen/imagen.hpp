@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -69,6 +70,13 @@ struct ImagenDecodificada {
 // be opened or read, or the data ends before the decoder has what it needs
 // ("failed to fill whole buffer"), in a file or in bytes alike. Anything a
 // decoder finds wrong in data it has is "Format error decoding {nombre}…".
-Resultado<ImagenDecodificada> cargar_imagen(const Imagen& imagen);
+//
+// Opening or reading a path may wait (a named pipe with no writer yet).
+// When such a wait is interrupted by a signal, `hay_que_parar` (when given)
+// is asked whether to give up: if it says so the load ends with
+// ErrorImagen::de_interrupcion(); otherwise the call is retried. Decoding
+// itself is never interrupted.
+Resultado<ImagenDecodificada> cargar_imagen(const Imagen& imagen,
+                                            const std::function<bool()>& hay_que_parar = {});
 
 }  // namespace tipomorfo

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "animacion/salida/colores.hpp"
+#include "core/comun/texto.hpp"
 #include "lib/cli/conversiones.hpp"
 
 namespace tipomorfo::cli {
@@ -44,17 +45,6 @@ std::optional<std::string> real32(float& destino, const std::string& valor, cons
   if (!x) return mensaje;
   destino = *x;
   return std::nullopt;
-}
-
-bool es_imagen(std::string_view v) {
-  static constexpr std::string_view palabra = "imagen";
-  if (v.size() != palabra.size()) return false;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    char c = v[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != palabra[i]) return false;
-  }
-  return true;
 }
 
 // In the order of the help text; -h/--help ends the reading before the
@@ -112,7 +102,7 @@ const std::array<Opcion, 20> OPCIONES{{
      [](Argumentos& a, const std::string& v) -> std::optional<std::string> {
        // The word and a list do not undo each other: the word turns on the
        // picture colours, a list replaces the earlier list.
-       if (es_imagen(v)) {
+       if (igual_sin_mayusculas(v, "imagen")) {
          a.opciones.color = true;
        } else {
          a.colores = v;

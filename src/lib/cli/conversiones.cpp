@@ -7,22 +7,13 @@
 #include <string>
 
 #include "core/comun/opciones.hpp"
+#include "core/comun/texto.hpp"
 
 namespace tipomorfo::cli {
 
 namespace {
 
 bool es_digito(char c) noexcept { return c >= '0' && c <= '9'; }
-
-bool igual_sin_mayusculas(std::string_view texto, std::string_view palabra) noexcept {
-  if (texto.size() != palabra.size()) return false;
-  for (std::size_t i = 0; i < texto.size(); ++i) {
-    char c = texto[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != palabra[i]) return false;
-  }
-  return true;
-}
 
 // The "C" locale for strtod, so that a locale set by the embedding Python
 // program (a decimal comma, say) never changes how a number is read.

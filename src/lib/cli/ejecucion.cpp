@@ -1,6 +1,5 @@
 #include "lib/cli/ejecucion.hpp"
 
-#include <limits>
 #include <string_view>
 
 #include "animacion/fotogramas/animacion.hpp"
@@ -8,6 +7,7 @@
 #include "animacion/salida/reproductor.hpp"
 #include "animacion/salida/svg.hpp"
 #include "core/analisis/analisis.hpp"
+#include "core/comun/numeros.hpp"
 #include "core/dibujo/dibujo.hpp"
 #include "core/imagen/imagen.hpp"
 #include "lib/cli/ayuda.hpp"
@@ -19,21 +19,14 @@ namespace tipomorfo::cli {
 
 namespace {
 
-// The interval of --intervalo when it is not given: 0.08 as a 32-bit float,
-// the same value the SVG writer and the Python functions use.
+// The interval of --intervalo when it is not given: 0.08 as a 32-bit float
+// (0.0799999982…), also for the player, which takes it widened to double;
+// the SVG writer's own default is that float too. The Python function
+// reproducir defaults to the 64-bit 0.08 instead, a slightly different
+// pause: the two defaults are meant to differ and are kept apart.
 constexpr float INTERVALO_POR_DEFECTO = 0.08f;
 
 Fallo fallo(const ErrorDibujo& e) { return Fallo{e.texto()}; }
-
-// Nearest float, ties to even. Converting a double beyond the float range
-// with a cast is undefined, so magnitudes from halfway between the largest
-// float and 2^128 on become infinite explicitly.
-float a_float(double d) noexcept {
-  constexpr double desborde = 0x1.ffffffp127;
-  if (d >= desborde) return std::numeric_limits<float>::infinity();
-  if (d <= -desborde) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(d);
-}
 
 // The text of the call, absent for analizar without one. Errors of the
 // reading come back as the Desenlace to end with.
@@ -104,8 +97,11 @@ Desenlace ejecutar(const Argumentos& a, const Entorno& entorno) {
   std::optional<std::string> texto = std::move(std::get<std::optional<std::string>>(texto_o_fin));
 
   // The picture after the text, so that a text error is reported first.
-  auto imagen = cargar_imagen(Imagen{Imagen::Ruta{*a.ruta_imagen}});
-  if (!imagen) return fallo(imagen.error());
+  auto imagen = cargar_imagen(Imagen{Imagen::Ruta{*a.ruta_imagen}}, entorno.hay_que_parar);
+  if (!imagen) {
+    if (imagen.error().imagen().interrumpida) return Interrumpido{};
+    return fallo(imagen.error());
+  }
 
   switch (a.comando) {
     case Comando::Dibujar: {

@@ -33,8 +33,8 @@ struct Reproducir {
   std::vector<Rgb> colores;
 };
 
-// A wait for the text was interrupted and `hay_que_parar` asked to stop;
-// the reason (a Python exception) is pending with the caller.
+// A wait for the text or the picture was interrupted and `hay_que_parar`
+// asked to stop; the reason (a Python exception) is pending with the caller.
 struct Interrumpido {};
 
 using Desenlace = std::variant<Ayuda, Fallo, Imprimir, Reproducir, Interrumpido>;
@@ -43,7 +43,7 @@ using Desenlace = std::variant<Ayuda, Fallo, Imprimir, Reproducir, Interrumpido>
 struct Entorno {
   int entrada = 0;                   // where the text comes from without -t or -f
   bool salida_es_terminal = false;   // animar plays endlessly on a terminal, once elsewhere
-  std::function<bool()> hay_que_parar;  // asked when a wait for the text is interrupted
+  std::function<bool()> hay_que_parar;  // asked when a wait for the text or the picture is cut short
 };
 
 Desenlace ejecutar(const std::vector<std::string>& argumentos, const Entorno& entorno);

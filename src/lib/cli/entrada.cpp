@@ -7,6 +7,7 @@
 
 #include "core/comun/descriptor.hpp"
 #include "core/comun/error.hpp"
+#include "core/comun/unicode.hpp"
 
 namespace tipomorfo::cli {
 
@@ -34,41 +35,6 @@ Lectura leer_hasta_el_final(int fd, const std::function<bool()>& hay_que_parar) 
 }
 
 }  // namespace
-
-bool es_utf8_valido(std::string_view texto) noexcept {
-  const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
-  const std::size_t n = texto.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t largo;
-    unsigned char min2 = 0x80, max2 = 0xBF;  // bounds of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      largo = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      largo = 3;
-      if (c == 0xE0) min2 = 0xA0;  // overlong
-      if (c == 0xED) max2 = 0x9F;  // surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      largo = 4;
-      if (c == 0xF0) min2 = 0x90;  // overlong
-      if (c == 0xF4) max2 = 0x8F;  // above U+10FFFF
-    } else {
-      return false;
-    }
-    if (n - i < largo) return false;
-    if (p[i + 1] < min2 || p[i + 1] > max2) return false;
-    for (std::size_t k = 2; k < largo; ++k) {
-      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
-    }
-    i += largo;
-  }
-  return true;
-}
 
 std::string descripcion_os(int codigo) {
   // The same wording as the picture reader's system errors.

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <variant>
 
+#include "core/comun/unicode.hpp"  // es_utf8_valido, the check of the text
+
 namespace tipomorfo::cli {
 
 // The largest text read. A message meant to fill a silhouette is a few
@@ -31,9 +33,6 @@ struct ErrorLectura {
 };
 
 using Lectura = std::variant<std::string, ErrorLectura>;
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool es_utf8_valido(std::string_view texto) noexcept;
 
 // "{texto del sistema} (os error N)".
 std::string descripcion_os(int codigo);

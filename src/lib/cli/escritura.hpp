@@ -1,5 +1,6 @@
-// Writing the command line's output: whole buffers to a descriptor, and
-// whole files, with the system's error descriptions.
+// Writing the command line's output files, with the system's error
+// descriptions. Buffers go to a descriptor with escribir_todo
+// (animacion/salida/escritura.hpp).
 #pragma once
 
 #include <optional>
@@ -15,10 +16,6 @@ namespace tipomorfo::cli {
 // 128 + 13, so that pipelines and `set -o pipefail` see what they expect
 // from any other command stopped the same way.
 inline constexpr int CODIGO_TUBERIA_CERRADA = 141;
-
-// Writes every byte, going on after partial writes and interrupted calls.
-// Returns 0, or the errno of the failed write.
-int escribir_todo(int fd, std::string_view bytes) noexcept;
 
 // Creates or truncates the file and writes the bytes; the description of
 // the failure ("Permission denied (os error 13)") otherwise.

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/comun/texto.hpp"
 #include "core/comun/unicode.hpp"
 
-namespace tipomorfo {
+namespace tipomorfo::cli {
 
 namespace {
 
@@ -30,21 +31,10 @@ void a_la_derecha(std::string& salida, std::uint64_t numero, std::size_t ancho) 
   salida += texto;
 }
 
-std::vector<std::string_view> lineas_de(std::string_view texto) {
-  std::vector<std::string_view> lineas;
-  while (true) {
-    const std::size_t fin = texto.find('\n');
-    std::string_view linea = texto.substr(0, fin);
-    if (!linea.empty() && linea.back() == '\r') linea.remove_suffix(1);
-    lineas.push_back(linea);
-    if (fin == std::string_view::npos) break;
-    texto.remove_prefix(fin + 1);
-  }
-  return lineas;
-}
-
 void plantilla(std::string& salida, const Analisis& a) {
-  const std::vector<std::string_view> lineas = lineas_de(a.plantilla);
+  std::vector<std::string_view> lineas = partir_lineas(a.plantilla);
+  for (std::string_view& linea : lineas)
+    if (!linea.empty() && linea.back() == '\r') linea.remove_suffix(1);
   std::size_t ancho = 0;
   for (const std::string_view linea : lineas) ancho = std::max(ancho, linea.size());
   const std::size_t n = std::min(lineas.size(), a.letras_por_fila.size());
@@ -114,4 +104,4 @@ std::string informe_analisis(const Analisis& a) {
   return salida;
 }
 
-}  // namespace tipomorfo
+}  // namespace tipomorfo::cli

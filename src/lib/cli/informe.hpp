@@ -7,11 +7,11 @@
 
 #include "core/analisis/analisis.hpp"
 
-namespace tipomorfo {
+namespace tipomorfo::cli {
 
 // The report as UTF-8 lines joined by "\n", with no whitespace at its end
 // (the caller prints it followed by one "\n"). Templates of any width are
 // laid out the same way: the column of "│" is as wide as the widest line.
 std::string informe_analisis(const Analisis& analisis);
 
-}  // namespace tipomorfo
+}  // namespace tipomorfo::cli

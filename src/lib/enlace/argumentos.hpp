@@ -34,6 +34,12 @@ template <std::size_t N>
 class Argumentos {
  public:
   PyObject* operator[](std::size_t i) const noexcept { return valores_[i].get(); }
+  // The same with the index checked at compile time.
+  template <std::size_t I>
+  PyObject* en() const noexcept {
+    static_assert(I < N);
+    return std::get<I>(valores_).get();
+  }
   std::array<Ref, N>& valores() noexcept { return valores_; }
 
  private:
@@ -43,6 +49,16 @@ class Argumentos {
 // Untyped core of `enlazar`; `salida` has one slot per name.
 void enlazar_en(const char* funcion, std::span<const char* const> nombres, std::size_t requeridos,
                 PyObject* args, PyObject* kwargs, std::span<Ref> salida);
+
+// Two parameter lists as one, in order.
+template <std::size_t N, std::size_t M>
+constexpr std::array<const char*, N + M> unir(const std::array<const char*, N>& a,
+                                              const std::array<const char*, M>& b) {
+  std::array<const char*, N + M> r{};
+  for (std::size_t i = 0; i < N; ++i) r[i] = a[i];
+  for (std::size_t i = 0; i < M; ++i) r[N + i] = b[i];
+  return r;
+}
 
 template <std::size_t N>
 Argumentos<N> enlazar(const char* funcion, const std::array<const char*, N>& nombres,

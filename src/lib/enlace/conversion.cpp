@@ -1,5 +1,7 @@
 #include "lib/enlace/conversion.hpp"
 
+#include "core/comun/numeros.hpp"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -89,8 +91,9 @@ std::vector<std::string> lista_cruda(PyObject* o) {
     error_tipo("se esperaba una lista de str, no " + nombre_tipo(o));
   const Py_ssize_t n = PySequence_Size(o);
   if (n < 0) throw ErrorPython{};
+  // Grown as items come: __len__ may be huge or lie, and memory is only
+  // ever taken for items that were really read.
   std::vector<std::string> textos;
-  textos.reserve(static_cast<std::size_t>(n));
   for (Py_ssize_t i = 0; i < n; ++i) {
     Ref item = Ref::nueva(PySequence_GetItem(o, i));
     if (!PyUnicode_Check(item.get()))
@@ -121,7 +124,7 @@ Imagen::Bytes bytes_crudos(PyObject* o) {
     error_tipo("se esperaba bytes, bytearray o una secuencia de enteros, no " + nombre_tipo(o));
   const Py_ssize_t n = PySequence_Size(o);
   if (n < 0) throw ErrorPython{};
-  b.datos.reserve(static_cast<std::size_t>(n));
+  // No reservation from the length (see lista_cruda).
   for (Py_ssize_t i = 0; i < n; ++i) {
     Ref item = Ref::nueva(PySequence_GetItem(o, i));
     Ref entero = Ref::nueva(PyNumber_Index(item.get()));
@@ -184,14 +187,6 @@ auto intentar(const char* forma, Rechazo& rechazo, F&& f) -> std::optional<declt
 }
 
 }  // namespace
-
-float a_float(double d) noexcept {
-  // Halfway between FLT_MAX and 2^128 rounds (to even) up to infinity.
-  constexpr double umbral_infinito = 340282356779733661637539395458142568448.0;  // 2^128 - 2^103
-  if (std::isfinite(d) && std::fabs(d) >= umbral_infinito)
-    return std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(d > 0 ? 1 : -1));
-  return static_cast<float>(d);
-}
 
 std::string texto(PyObject* o, const char* parametro) {
   return con_nota(parametro, [&] { return texto_crudo(o); });

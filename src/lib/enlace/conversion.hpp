@@ -14,8 +14,9 @@
 //   cuenta_opcional  None -> nullopt, else cuenta.
 //   umbral           None -> nullopt, else an int (or __index__) 0..255;
 //                    OverflowError outside, TypeError for other objects.
-//   real32           float(x) protocol -> double -> nearest float; beyond the
-//                    float range -> ±inf. TypeError otherwise.
+//   real32           float(x) protocol -> double -> nearest float (a_float,
+//                    core/comun/numeros.hpp); beyond the float range ±inf.
+//                    TypeError otherwise.
 //   real64           float(x) protocol, kept as double.
 //   bandera          True/False only (and NumPy's bool scalar); TypeError.
 //   lista_textos     a sequence that is not a str, every item a str, order
@@ -72,9 +73,5 @@ std::vector<std::string> fotogramas(PyObject* o, const char* parametro);
 
 // Num(n) -> Fijo(n); Texto(s) -> leer_ancho(s).
 Resultado<Ancho> leer(const AnchoPy& ancho);
-
-// Nearest float to a double, with overflow to ±inf (a plain cast would be
-// undefined there). Exposed for the other front-end pieces.
-float a_float(double d) noexcept;
 
 }  // namespace tipomorfo::enlace

@@ -3,6 +3,8 @@
 namespace tipomorfo::enlace {
 
 void lanzar(const ErrorDibujo& error) {
+  if (error.tipo() == TipoError::ImagenIlegible && error.imagen().interrumpida && PyErr_Occurred())
+    throw ErrorPython{};
   const bool es_os = error.tipo() == TipoError::ImagenIlegible && error.imagen().es_entrada_salida;
   const std::string texto = es_os ? error.imagen().texto : error.texto();
   // The message decoded leniently: a system text in an odd locale must not
@@ -16,6 +18,8 @@ void lanzar(const ErrorDibujo& error) {
   PyErr_SetObject(clase, excepcion.get());
   throw ErrorPython{};
 }
+
+bool hay_que_parar() noexcept { return PyErr_CheckSignals() != 0; }
 
 Ref a_str(std::string_view s) {
   return Ref::nueva(PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "strict"));

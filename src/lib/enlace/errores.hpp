@@ -22,8 +22,15 @@
 
 namespace tipomorfo::enlace {
 
-// Sets the mapped exception and throws ErrorPython.
+// Sets the mapped exception and throws ErrorPython. A picture load that
+// hay_que_parar interrupted raises the exception already pending instead.
 [[noreturn]] void lanzar(const ErrorDibujo& error);
+
+// The stop check handed to the core's waits (the text, the picture, the
+// player): runs the pending signal handlers, and is true when one raised
+// (Python's default handler turns Ctrl+C into KeyboardInterrupt), with its
+// exception left pending.
+bool hay_que_parar() noexcept;
 
 // The value of a Resultado, or its error raised as above.
 template <class T>

@@ -12,17 +12,70 @@ void lanzar(PyObject* tipo, const char* mensaje) {
   throw ErrorPython{};
 }
 
+namespace {
+
+// Takes the pending exception off as one object (traceback attached), or
+// NULL when none is pending.
+PyObject* tomar_pendiente() noexcept {
+  PyObject* tipo = nullptr;
+  PyObject* valor = nullptr;
+  PyObject* traza = nullptr;
+  PyErr_Fetch(&tipo, &valor, &traza);
+  if (tipo == nullptr) return nullptr;
+  PyErr_NormalizeException(&tipo, &valor, &traza);
+  if (valor != nullptr && traza != nullptr) PyException_SetTraceback(valor, traza);
+  Py_XDECREF(tipo);
+  Py_XDECREF(traza);
+  return valor;
+}
+
+// Makes `anterior` (stolen; may be NULL) the __context__ of the exception
+// now pending. Should nothing be pending, `anterior` is raised again.
+void encadenar(PyObject* anterior) noexcept {
+  if (anterior == nullptr) return;
+  PyObject* tipo = nullptr;
+  PyObject* valor = nullptr;
+  PyObject* traza = nullptr;
+  PyErr_Fetch(&tipo, &valor, &traza);
+  if (tipo == nullptr) {
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(anterior)), anterior);
+    Py_DECREF(anterior);
+    return;
+  }
+  PyErr_NormalizeException(&tipo, &valor, &traza);
+  if (valor != nullptr && valor != anterior) {
+    PyException_SetContext(valor, anterior);  // steals
+  } else {
+    Py_DECREF(anterior);
+  }
+  PyErr_Restore(tipo, valor, traza);
+}
+
+}  // namespace
+
 void lanzar_fallo_interno(const char* mensaje) noexcept {
+  // The class and its message are made with no exception pending: the C
+  // API must not be called with one set.
+  PyObject* anterior = tomar_pendiente();
   // A fresh class per failure keeps the module free of state; failures are
   // rare enough that the cost does not matter.
   PyObject* clase = PyErr_NewException("tipomorfo.FalloInterno", PyExc_BaseException, nullptr);
-  if (clase == nullptr) Py_FatalError("tipomorfo: no se pudo crear la excepción de fallo interno");
-  PyObject* texto =
-      PyUnicode_DecodeUTF8(mensaje, static_cast<Py_ssize_t>(std::strlen(mensaje)), "replace");
-  if (texto == nullptr) Py_FatalError("tipomorfo: no se pudo informar de un fallo interno");
-  PyErr_SetObject(clase, texto);
-  Py_DECREF(texto);
-  Py_DECREF(clase);
+  PyObject* texto = clase == nullptr ? nullptr
+                                     : PyUnicode_DecodeUTF8(mensaje, static_cast<Py_ssize_t>(std::strlen(mensaje)),
+                                                            "replace");
+  // When either could not be made, the error of that attempt is pending
+  // and stands for the failure.
+  if (texto != nullptr) PyErr_SetObject(clase, texto);
+  Py_XDECREF(texto);
+  Py_XDECREF(clase);
+  if (!PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, mensaje);
+  encadenar(anterior);
+}
+
+void lanzar_sin_memoria() noexcept {
+  PyObject* anterior = tomar_pendiente();
+  PyErr_NoMemory();
+  encadenar(anterior);
 }
 
 }  // namespace tipomorfo::enlace

@@ -14,7 +14,9 @@
 //   - std::bad_alloc, std::length_error                  -> MemoryError;
 //   - any other C++ exception, i.e. a broken invariant  -> the internal
 //     failure exception (below), carrying what() as its message.
-// No C++ exception ever unwinds into the interpreter.
+// A Python exception still pending when a C++ one arrives (a slip of the
+// body) becomes the __context__ of the exception raised. No C++ exception
+// ever unwinds into the interpreter, and the guard never aborts it.
 //
 // The docstring must be in text-signature form: "name(a, b=...)\n--\n\nText".
 #pragma once
@@ -31,9 +33,13 @@ namespace tipomorfo::enlace {
 
 // Raises the internal-failure exception "tipomorfo.FalloInterno", a class
 // derived directly from BaseException (so that `except Exception` does not
-// swallow a bug). The class is made on demand, without module state; if
-// that itself fails the process aborts, as there is no sane way on.
+// swallow a bug). The class is made on demand, without module state; when
+// that itself fails, the error of the failure (a MemoryError) is raised
+// instead. A pending exception becomes the new one's __context__.
 void lanzar_fallo_interno(const char* mensaje) noexcept;
+
+// MemoryError, chained to a pending exception the same way.
+void lanzar_sin_memoria() noexcept;
 
 // Runs `cuerpo` (returning Ref, a new reference) and converts its outcome
 // to CPython's protocol: a new reference, or NULL with an exception set.
@@ -50,11 +56,11 @@ PyObject* proteger(F&& cuerpo) noexcept {
     if (!PyErr_Occurred()) lanzar_fallo_interno("error de Python sin excepción pendiente");
     return nullptr;
   } catch (const std::bad_alloc&) {
-    PyErr_NoMemory();
+    lanzar_sin_memoria();
     return nullptr;
   } catch (const std::length_error&) {
     // A container asked for more than it can ever hold: out of memory too.
-    PyErr_NoMemory();
+    lanzar_sin_memoria();
     return nullptr;
   } catch (const std::exception& e) {
     lanzar_fallo_interno(e.what());

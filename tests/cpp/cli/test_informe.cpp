@@ -5,7 +5,7 @@
 
 #include "lib/cli/informe.hpp"
 
-namespace tipomorfo {
+namespace tipomorfo::cli {
 namespace {
 
 // A small analysis: three rows of lengths 3, 7 and 5.
@@ -102,4 +102,4 @@ TEST(InformeAnalisis, PlantillaMasAnchaQue65535Columnas) {
 }
 
 }  // namespace
-}  // namespace tipomorfo
+}  // namespace tipomorfo::cli
