@@ -45,7 +45,10 @@ def captura(navegador, uri, png, ancho, alto, perfil):
              "--disable-dev-shm-usage", "--force-device-scale-factor=1", "--run-all-compositor-stages-before-draw",
              "--virtual-time-budget=2000", f"--user-data-dir={perfil}",
              f"--window-size={ancho},{alto}", f"--screenshot={png}", uri]
-    p = subprocess.run(orden, capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL)
+    # The browser is an outside program: a sanitizer runtime preloaded for our
+    # module (the sanitized test run) is not meant for it and makes it hang.
+    entorno = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "PYTHONMALLOC")}
+    p = subprocess.run(orden, capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL, env=entorno)
     assert p.returncode == 0 and png.exists(), p.stderr[-2000:]
     return Image.open(png).convert("RGB")
 
