@@ -37,12 +37,6 @@ ErrorDibujo error_no_soportado(Formato f) {
       ErrorImagen::de_formato(std::string("The image format ") + nombre_formato(f) + " is not supported"));
 }
 
-// The most of a file we hold in memory: the sample budget and a margin for
-// headers and metadata, more than any encoding of a picture within the
-// budget needs. Without a bound a path to an endless device (a link to
-// /dev/zero named foto.png) would read on until memory ran out.
-constexpr std::uint64_t LIMITE_ARCHIVO = LIMITE_MUESTRAS + (std::uint64_t{64} << 20);
-
 // Reads into `destino` from `desde` on until the end of the file or until
 // `destino` is full; returns how far it got.
 Resultado<std::size_t> leer_en(int fd, std::vector<std::uint8_t>& destino, std::size_t desde,
@@ -136,6 +130,7 @@ Resultado<ImagenDecodificada> desde_ruta(const std::filesystem::path& ruta, cons
 }
 
 Resultado<ImagenDecodificada> desde_bytes(const std::vector<std::uint8_t>& datos) {
+  if (datos.size() > LIMITE_ARCHIVO) return error_limite();
   const std::optional<Formato> formato = formato_por_firma(datos);
   if (!formato) return error_indeterminado();
   return decodificar(*formato, datos);

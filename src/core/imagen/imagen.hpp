@@ -19,6 +19,14 @@ namespace tipomorfo {
 
 inline constexpr std::uint64_t LIMITE_MUESTRAS = 536'870'912;  // 512 MiB
 
+// The most of an encoded picture held in memory, from a file or as bytes:
+// the sample budget and a margin for headers and metadata, more than any
+// encoding of a picture within the budget needs. Longer input is refused
+// with "Memory limit exceeded" (a link to /dev/zero named foto.png, or a
+// sequence that claims to be endless, would otherwise be read on until
+// memory ran out).
+inline constexpr std::uint64_t LIMITE_ARCHIVO = LIMITE_MUESTRAS + (std::uint64_t{64} << 20);
+
 // Where the picture comes from.
 struct Imagen {
   struct Bytes {

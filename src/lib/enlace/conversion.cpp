@@ -124,8 +124,13 @@ Imagen::Bytes bytes_crudos(PyObject* o) {
     error_tipo("se esperaba bytes, bytearray o una secuencia de enteros, no " + nombre_tipo(o));
   const Py_ssize_t n = PySequence_Size(o);
   if (n < 0) throw ErrorPython{};
-  // No reservation from the length (see lista_cruda).
-  for (Py_ssize_t i = 0; i < n; ++i) {
+  // No reservation from the length (see lista_cruda), and no reading past
+  // the most an encoded picture may hold: one item more is enough for the
+  // picture input to refuse it, however long the sequence claims to be.
+  const Py_ssize_t leer = static_cast<std::uint64_t>(n) > LIMITE_ARCHIVO
+                              ? static_cast<Py_ssize_t>(LIMITE_ARCHIVO + 1)
+                              : n;
+  for (Py_ssize_t i = 0; i < leer; ++i) {
     Ref item = Ref::nueva(PySequence_GetItem(o, i));
     Ref entero = Ref::nueva(PyNumber_Index(item.get()));
     int desborde = 0;

@@ -120,5 +120,17 @@ TEST(Limite, ElTrabajoDelDecodificadorCuentaContraLoQueQueda) {
   EXPECT_EQ(texto_de(de_bytes(webp_animado(8000, 8000))), LIMITE);
 }
 
+TEST(Limite, BytesMasLargosQueUnArchivoPermitido) {
+  // The bound a file read has holds for bytes too: a valid tiny picture
+  // followed by more than the most an encoded picture may hold is refused
+  // before any decoding, like a file of that size.
+  Bytes datos = PNG_DIMINUTO;
+  datos.resize(LIMITE_ARCHIVO + 1);
+  EXPECT_EQ(texto_de(de_bytes(std::move(datos))), LIMITE);
+  datos = PNG_DIMINUTO;
+  datos.resize(LIMITE_ARCHIVO);
+  EXPECT_TRUE(de_bytes(std::move(datos)).ok());
+}
+
 }  // namespace
 }  // namespace tipomorfo::prueba
