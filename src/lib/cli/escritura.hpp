@@ -16,6 +16,10 @@ namespace tipomorfo::cli {
 // from any other command stopped the same way.
 inline constexpr int CODIGO_TUBERIA_CERRADA = 141;
 
+// Ctrl+C while the text is awaited ends the command with the code a shell
+// gives a command interrupted by SIGINT, 128 + 2.
+inline constexpr int CODIGO_INTERRUMPIDO = 130;
+
 // Writes every byte, going on after partial writes and interrupted calls.
 // Returns 0, or the errno of the failed write.
 int escribir_todo(int fd, std::string_view bytes) noexcept;
