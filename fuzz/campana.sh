@@ -26,11 +26,11 @@ cifras() {
     local log="$dir/$nombre.log" tiempos="$dir/$nombre.tiempo"
     [ -f "$log" ] || continue
     local ejec cov ft rss cpu pared hall
-    ejec=$(grep -oP '^stat::number_of_executed_units:\s*\K\d+' "$log" | awk '{s += $1} END {print s + 0}')
-    [ "$ejec" -gt 0 ] || ejec=$(grep -oP '^#\K\d+' "$log" | tail -n1)
-    cov=$(grep -oP 'cov: \K\d+' "$log" | tail -n1)
-    ft=$(grep -oP 'ft: \K\d+' "$log" | tail -n1)
-    rss=$(grep -oP '(rss: |peak_rss_mb:\s*)\K\d+' "$log" | sort -n | tail -n1)
+    ejec=$(grep -oP '^stat::number_of_executed_units:\s*\K\d+' "$log" | awk '{s += $1} END {print s + 0}' || true)
+    [ "$ejec" -gt 0 ] || ejec=$(grep -oP '^#\K\d+' "$log" | tail -n1 || true)
+    cov=$(grep -oP 'cov: \K\d+' "$log" | tail -n1 || true)
+    ft=$(grep -oP 'ft: \K\d+' "$log" | tail -n1 || true)
+    rss=$(grep -oP '(rss: |peak_rss_mb:\s*)\K\d+' "$log" | sort -n | tail -n1 || true)
     cpu=$(awk '/^cpu /{s += $2 + $3} END {if (NR) printf "%.0f", s}' "$tiempos" 2>/dev/null)
     pared=$(awk '/^cpu /{s += $4} END {if (NR) printf "%.0f", s}' "$tiempos" 2>/dev/null)
     hall=$(find "$dir/hallazgos" -name "$nombre-*" 2>/dev/null | wc -l)

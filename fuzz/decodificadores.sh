@@ -6,19 +6,50 @@
 # fuzzing enlaza con ellas (TM_DECODIFICADORES); la normal sigue usando las
 # del sistema.
 #
-#   bash fuzz/decodificadores.sh [PREFIJO]    (build/decodificadores por defecto)
+#   bash fuzz/decodificadores.sh [CARPETA]    (build/decodificadores por defecto)
+#   bash fuzz/decodificadores.sh --deb-src    solo añade las entradas deb-src
 #
 # Imprime el prefijo de instalación en la última línea. Si las versiones y
 # las opciones no han cambiado, no vuelve a compilar nada.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 raiz="$(pwd)/${1:-build/decodificadores}"
+[ "${1:-}" = --deb-src ] && raiz=/nonexistent
 prefijo="$raiz/prefijo"
 fuentes="$raiz/fuentes"
 
 export CC=clang
 export CFLAGS="-O2 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link"
 export LDFLAGS="-fsanitize=address,undefined"
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null; then SUDO="sudo"; fi
+
+# Las fuentes vienen de las mismas suites que los binarios: una entrada
+# deb-src por cada entrada deb (formato deb822 o de una línea). Devuelve 1 si
+# ya las había.
+anadir_deb_src() {
+  if grep -rqsE '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    return 1
+  fi
+  local deb822="" linea=""
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    deb822+="$(sed -n '/^Types:.*\bdeb\b/,/^$/p' "$f" | sed 's/^Types:.*/Types: deb-src/')"$'\n\n'
+  done
+  linea="$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+    sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p')"
+  if [ -n "${deb822//[[:space:]]/}" ]; then
+    printf '%s' "$deb822" | $SUDO tee /etc/apt/sources.list.d/tipomorfo-fuentes.sources >/dev/null
+  fi
+  if [ -n "$linea" ]; then
+    printf '%s\n' "$linea" | $SUDO tee /etc/apt/sources.list.d/tipomorfo-fuentes.list >/dev/null
+  fi
+}
+if [ "${1:-}" = --deb-src ]; then
+  anadir_deb_src || true
+  exit 0
+fi
 
 # Paquete fuente y versión de cada biblioteca de ejecución instalada.
 version() { dpkg-query -W -f='${source:Package}=${source:Version}' "$1"; }
@@ -28,20 +59,7 @@ if [ -f "$prefijo/firma" ] && [ "$(cat "$prefijo/firma")" = "$firma" ]; then
   echo "$prefijo"
   exit 0
 fi
-
-SUDO=""
-if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null; then SUDO="sudo"; fi
-# Las fuentes vienen de las mismas suites que los binarios: se añade la entrada
-# deb-src si falta.
-if ! apt-get source --download-only --print-uris "${paquetes[0]}" >/dev/null 2>&1; then
-  lista=/etc/apt/sources.list.d/tipomorfo-fuentes.sources
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ "$f" = "$lista" ] && continue
-    sed -n '/^Types:.*\bdeb\b/,/^$/p' "$f" | sed 's/^Types:.*/Types: deb-src/'
-    echo
-  done | $SUDO tee "$lista" >/dev/null
-  $SUDO apt-get update -qq
-fi
+if anadir_deb_src; then $SUDO apt-get update -qq; fi
 
 rm -rf "$raiz"
 mkdir -p "$fuentes" "$prefijo"

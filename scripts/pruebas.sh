@@ -11,10 +11,12 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null; then SUDO="sudo"; fi
 
 export DEBIAN_FRONTEND=noninteractive
+# Fuentes (deb-src) para los decodificadores instrumentados del fuzzing.
+bash fuzz/decodificadores.sh --deb-src
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   g++ pkg-config libspng-dev libturbojpeg0-dev libgif-dev libwebp-dev libutf8proc-dev \
-  libgtest-dev clang libclang-rt-14-dev </dev/null >/dev/null
+  libgtest-dev clang libclang-rt-14-dev dpkg-dev zlib1g-dev </dev/null >/dev/null
 
 python3 -m pip install -q --disable-pip-version-check cmake ninja
 python3 -m pip install -q --disable-pip-version-check ".[test]"
@@ -29,10 +31,9 @@ for variante in normal asan; do
   ctest --test-dir "$dir" --output-on-failure
 done
 
-segundos="${FUZZ_SEGUNDOS:-60}"
-if [ "$segundos" -gt 0 ]; then
-  bash fuzz/ejecutar.sh "$segundos"
-fi
+# Fuzzing: decodificadores instrumentados (desde las fuentes de Debian), el
+# corpus guardado entero (fuzz/corpus/) y una pasada breve de mutación.
+bash fuzz/ejecutar.sh "${FUZZ_SEGUNDOS:-60}"
 
 # Herramienta de volcado para las pruebas diferenciales de decodificación.
 if [ -x build/pruebas-normal/volcar_imagen ]; then
