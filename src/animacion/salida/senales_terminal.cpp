@@ -1,12 +1,12 @@
 #include "animacion/salida/senales_terminal.hpp"
 
 #include <array>
-#include <tuple>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <string_view>
+#include <tuple>
 
 #include <pthread.h>
 #include <unistd.h>
