@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Compila los objetivos de fuzzing con clang (AddressSanitizer + UBSan),
-# crea sus semillas y ejecuta cada uno SEGUNDOS segundos. Sale con error ante
-# cualquier hallazgo; los hallazgos quedan en build/fuzz/hallazgos/.
+# Compila los objetivos de fuzzing con clang (AddressSanitizer + UBSan) y los
+# decodificadores instrumentados (fuzz/decodificadores.sh), reproduce el
+# corpus guardado de cada objetivo (fuzz/corpus/<objetivo>/, sin mutar) y
+# después muta SEGUNDOS segundos por objetivo (0 omite esa pasada). Sale con
+# error ante cualquier hallazgo; los hallazgos quedan en build/fuzz/hallazgos/.
 #
 #   bash fuzz/ejecutar.sh [SEGUNDOS]     (60 por defecto)
 set -euo pipefail
@@ -9,8 +11,9 @@ cd "$(dirname "$0")/.."
 segundos="${1:-60}"
 dir=build/fuzz
 
+decodificadores="$(bash fuzz/decodificadores.sh | tail -n1)"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTM_FUZZ=ON -DTM_MODULO=OFF -DTM_PRUEBAS=OFF >/dev/null
+  -DTM_FUZZ=ON -DTM_MODULO=OFF -DTM_PRUEBAS=OFF -DTM_DECODIFICADORES="$decodificadores" >/dev/null
 cmake --build "$dir"
 python3 fuzz/semillas.py "$dir/semillas"
 mkdir -p "$dir/hallazgos"
@@ -24,15 +27,28 @@ fi
 for objetivo in "${objetivos[@]}"; do
   [ -x "$objetivo" ] || continue
   nombre=$(basename "$objetivo")
+  guardado="fuzz/corpus/$nombre"
+  mkdir -p "$guardado"
+  comunes=(-rss_limit_mb=2560 -timeout=20 -artifact_prefix="$dir/hallazgos/$nombre-" -print_final_stats=1)
+
+  # Cada entrada guardada (las que encontraron fallos incluidas) una vez.
+  echo "== $nombre: corpus guardado ($(find "$guardado" -type f | wc -l) entradas)"
+  if ! "$objetivo" -runs=0 "${comunes[@]}" "$guardado" </dev/null 2>"$dir/$nombre.corpus.log"; then
+    echo "!! $nombre falla con el corpus guardado:"
+    tail -n 40 "$dir/$nombre.corpus.log"
+    fallos=1
+    continue
+  fi
+  grep -E 'INITED|DONE' "$dir/$nombre.corpus.log" | tail -n 1
+
+  [ "$segundos" -gt 0 ] || continue
   corpus="$dir/corpus/$nombre"
   mkdir -p "$corpus"
   dicc=()
   [ -f "fuzz/${nombre#fuzz_}.dict" ] && dicc=(-dict="fuzz/${nombre#fuzz_}.dict")
-  echo "== $nombre ($segundos s)"
-  if ! "$objetivo" "$corpus" "$dir/semillas/$nombre" "${dicc[@]}" \
-      -max_total_time="$segundos" -rss_limit_mb=2560 -timeout=20 -max_len=65536 \
-      -artifact_prefix="$dir/hallazgos/$nombre-" -print_final_stats=1 \
-      </dev/null 2>"$dir/$nombre.log"; then
+  echo "== $nombre: mutación ($segundos s)"
+  if ! "$objetivo" "$corpus" "$guardado" "$dir/semillas/$nombre" "${dicc[@]}" "${comunes[@]}" \
+      -max_total_time="$segundos" -max_len=65536 </dev/null 2>"$dir/$nombre.log"; then
     echo "!! $nombre encontró un fallo:"
     tail -n 40 "$dir/$nombre.log"
     fallos=1

@@ -5,14 +5,24 @@
 #include <string>
 
 #include "core/dibujo/dibujo.hpp"
+#include "core/figura/rejilla.hpp"
 #include "core/imagen/imagen.hpp"
+#include "pixeles_declarados.hpp"
 
 using namespace tipomorfo;
 
 namespace {
 constexpr std::size_t BYTES_OPCIONES = 6;
-// Large pictures only slow the search down; their decoding is still fuzzed.
+// Filling the pixels of a large picture teaches the search nothing about the
+// decoders' structure and costs most of its time: pictures whose header
+// claims more than PIXELES_DECLARADOS are skipped before decoding (the size
+// limits have their own tests), and only pictures up to PIXELES_DIBUJO are
+// drawn, on grids up to CELDAS_DIBUJO cells (the automatic width probes
+// grids up to ANCHO_MAXIMO columns a dozen times). Grids above the
+// drawing's own limit are still requested: their refusal is cheap.
+constexpr std::uint64_t PIXELES_DECLARADOS = 1u << 22;
 constexpr std::uint64_t PIXELES_DIBUJO = 1u << 16;
+constexpr std::uint64_t CELDAS_DIBUJO = 1u << 15;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
@@ -30,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
   o.suavizar = op[4] % 9;
   o.desfase = op[5];
 
+  const auto declarados = fuzz::pixeles_declarados(datos + BYTES_OPCIONES, largo - BYTES_OPCIONES);
+  if (declarados && *declarados > PIXELES_DECLARADOS) return 0;
+
   Imagen imagen{Imagen::Bytes{{datos + BYTES_OPCIONES, datos + largo}}};
   auto decodificada = cargar_imagen(imagen);
   if (!decodificada) {
@@ -39,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
   const auto& d = decodificada.valor();
   if (d.ancho == 0 || d.alto == 0) __builtin_trap();  // the decoder must refuse these
   if (static_cast<std::uint64_t>(d.ancho) * d.alto > PIXELES_DIBUJO) return 0;
+  const auto g = geometria_celdas(d.ancho, d.alto, o.aspecto, o.ancho.es_auto() ? ANCHO_MAXIMO : o.ancho.columnas());
+  const std::uint64_t celdas = g.columnas * g.filas;
+  if (celdas > CELDAS_DIBUJO && celdas <= CELDAS_MAXIMAS) return 0;
   auto dibujo = dibujar_texto(std::move(decodificada).valor(), "hola, mundo", o);
   if (!dibujo) (void)dibujo.error().texto();
   return 0;

@@ -2,10 +2,10 @@
 # Instala lo que necesitan las pruebas y ejecuta toda la batería:
 # paquetes del sistema, la rueda de publicación (scripts/rueda.sh), las
 # pruebas de C++ (normales y con AddressSanitizer/UBSan), las de Python contra
-# el módulo compilado con esos sanitizadores, una pasada breve de fuzzing
-# (FUZZ_SEGUNDOS por objetivo, 60 por defecto; 0 la omite), las de Python
-# contra la rueda instalada en cada CPython 3.9-3.13, los tipos y el
-# contenido del sdist.
+# el módulo compilado con esos sanitizadores, el fuzzing (el corpus guardado
+# y una pasada breve de mutación: FUZZ_SEGUNDOS por objetivo, 60 por
+# defecto; 0 la omite), las de Python contra la rueda instalada en cada
+# CPython 3.9-3.13, los tipos y el contenido del sdist.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,11 +13,14 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null; then SUDO="sudo"; fi
 
 export DEBIAN_FRONTEND=noninteractive
+# Fuentes (deb-src) para los decodificadores instrumentados del fuzzing.
+bash fuzz/decodificadores.sh --deb-src
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   g++ pkg-config libspng-dev libturbojpeg0-dev libgif-dev libwebp-dev libutf8proc-dev \
   libgtest-dev clang libclang-rt-14-dev \
-  chromium fonts-dejavu-core tmux </dev/null >/dev/null
+  chromium fonts-dejavu-core tmux \
+  dpkg-dev zlib1g-dev </dev/null >/dev/null
 
 # Rueda de publicación: abi3, reparada con auditwheel, revisada con abi3audit.
 RUEDA="$(bash scripts/rueda.sh dist | tee /dev/stderr | tail -n 1)"
@@ -61,10 +64,9 @@ env "${volcador[@]}" PYTHONPATH="$PWD/$dir" PYTHONMALLOC=malloc \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   python3 -m pytest tests/python -q -p no:cacheprovider -m "not memoria and not prolongada"
 
-segundos="${FUZZ_SEGUNDOS:-60}"
-if [ "$segundos" -gt 0 ]; then
-  bash fuzz/ejecutar.sh "$segundos"
-fi
+# Fuzzing: decodificadores instrumentados (desde las fuentes de Debian), el
+# corpus guardado entero (fuzz/corpus/) y una pasada breve de mutación.
+bash fuzz/ejecutar.sh "${FUZZ_SEGUNDOS:-60}"
 
 # Herramienta de volcado para las pruebas diferenciales de decodificación.
 if [ -x build/pruebas-normal/volcar_imagen ]; then

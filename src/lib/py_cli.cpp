@@ -83,6 +83,17 @@ enlace::Ref reproducir(const cli::Reproducir& r) {
   throw std::logic_error("motivo de fin de reproducción desconocido");
 }
 
+// Ctrl+C while the text is being typed ends the command quietly, as a shell
+// ends an interrupted one: a new line after the "^C" the terminal echoed,
+// and CODIGO_INTERRUMPIDO. Any other exception of a signal handler goes on
+// to the caller.
+enlace::Ref interrumpido() {
+  if (PyErr_Occurred() && !PyErr_ExceptionMatches(PyExc_KeyboardInterrupt)) throw enlace::ErrorPython{};
+  PyErr_Clear();
+  (void)cli::escribir_todo(STDERR_FILENO, "\n");
+  return enlace::a_int(cli::CODIGO_INTERRUMPIDO);
+}
+
 enlace::Ref cli_(PyObject* args, PyObject* kwargs) {
   static constexpr std::array<const char*, 0> PARAMETROS{};
   enlace::enlazar("cli", PARAMETROS, 0, args, kwargs);
@@ -95,7 +106,7 @@ enlace::Ref cli_(PyObject* args, PyObject* kwargs) {
   entorno.hay_que_parar = enlace::hay_que_parar;
 
   const cli::Desenlace desenlace = cli::ejecutar(argumentos_del_proceso(), entorno);
-  if (std::holds_alternative<cli::Interrumpido>(desenlace)) throw enlace::ErrorPython{};
+  if (std::holds_alternative<cli::Interrumpido>(desenlace)) return interrumpido();
   if (const auto* r = std::get_if<cli::Reproducir>(&desenlace)) return reproducir(*r);
 
   const cli::Mostrar m = cli::mostrar(desenlace);

@@ -339,19 +339,20 @@ def esperar_lectura_de_stdin(pid):
 
 
 def test_ctrl_c_esperando_el_texto(foto):
-    # Waiting for a text that never comes: Ctrl+C gets through at once, as
-    # Python's KeyboardInterrupt (the process ends by SIGINT).
+    # Waiting for a text that never comes: Ctrl+C gets through at once and
+    # ends the command as a shell ends an interrupted one: 130, a new line,
+    # no traceback.
     p = subprocess.Popen(orden() + [foto], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                          env=entorno())
     try:
         esperar_lectura_de_stdin(p.pid)
         p.send_signal(signal.SIGINT)
-        salida, errores = p.communicate(timeout=60)  # stdin stays open
+        p.wait(timeout=60)  # stdin stays open: an end of input would race the signal
+        salida, errores = p.communicate(timeout=60)
     finally:
         if p.poll() is None:
             p.kill()
-    assert p.returncode == -signal.SIGINT and salida == b""
-    assert errores.decode().rstrip().endswith("KeyboardInterrupt")
+    assert (p.returncode, salida, errores) == (130, b"", b"\n")
 
 
 @pytest.mark.parametrize("llamada", ["openat", "read"])
@@ -375,5 +376,35 @@ def test_ctrl_c_esperando_la_imagen(tmp_path, llamada):
             p.wait()
         if escritor is not None:
             os.close(escritor)
-    assert p.returncode == -signal.SIGINT and salida == b""
-    assert errores.decode().rstrip().endswith("KeyboardInterrupt")
+    assert (p.returncode, salida, errores) == (130, b"", b"\n")
+
+
+def test_ctrl_c_tecleando_el_texto_en_la_terminal(foto):
+    # The same from the keyboard: the terminal turns Ctrl+C into SIGINT for
+    # the foreground command and echoes "^C"; nothing else appears but the
+    # new line.
+    pid, maestro = pty.fork()
+    if pid == 0:
+        try:
+            os.execvpe(orden()[0], orden() + [foto], entorno())
+        finally:
+            os._exit(127)
+    leido = b""
+    try:
+        esperar_lectura_de_stdin(pid)
+        os.write(maestro, b"\x03")
+        while True:
+            listos, _, _ = select.select([maestro], [], [], 60)
+            assert listos, f"la orden no terminó; leído: {leido!r}"
+            try:
+                bloque = os.read(maestro, 65536)
+            except OSError:  # EIO once the child has closed the terminal
+                break
+            if not bloque:
+                break
+            leido += bloque
+        _, estado = os.waitpid(pid, 0)
+    finally:
+        os.close(maestro)
+    assert os.waitstatus_to_exitcode(estado) == 130
+    assert leido == b"^C\r\n"

@@ -11,6 +11,7 @@
 #include "animacion/salida/colores.hpp"
 #include "animacion/salida/escritura.hpp"
 #include "core/comun/texto.hpp"
+#include "animacion/salida/senales_terminal.hpp"
 
 namespace tipomorfo {
 
@@ -168,6 +169,7 @@ FinReproduccion reproducir_fotogramas(const std::vector<std::string>& fotogramas
   relleno.reserve((BORRAR_RESTO.size() + 1) * (h > 0 ? h - 1 : 0));
   for (std::size_t i = 1; i < h; ++i) (relleno += BORRAR_RESTO) += '\n';
 
+  const GuardaSenalesTerminal guarda(fd);  // the terminal comes back on SIGTERM, SIGTSTP…
   if (const int e = escribir_todo(fd, {OCULTAR_CURSOR}); e != 0) return {Motivo::ErrorEscritura, e};
 
   FinReproduccion fin;

@@ -17,6 +17,10 @@ namespace tipomorfo::cli {
 // from any other command stopped the same way.
 inline constexpr int CODIGO_TUBERIA_CERRADA = 141;
 
+// Ctrl+C while the text is awaited ends the command with the code a shell
+// gives a command interrupted by SIGINT, 128 + 2.
+inline constexpr int CODIGO_INTERRUMPIDO = 130;
+
 // Creates or truncates the file and writes the bytes; the description of
 // the failure ("Permission denied (os error 13)") otherwise.
 std::optional<std::string> escribir_archivo(const std::string& ruta, std::string_view bytes);
