@@ -83,14 +83,14 @@ enlace::Ref reproducir(const cli::Reproducir& r) {
   throw std::logic_error("motivo de fin de reproducción desconocido");
 }
 
-// Ctrl+C while the text is being typed ends the command quietly, as a shell
-// ends an interrupted one: a new line after the "^C" the terminal echoed,
-// and CODIGO_INTERRUMPIDO. Any other exception of a signal handler goes on
-// to the caller.
+// Ctrl+C while input is awaited (the text being typed, a picture from a
+// named pipe) ends the command quietly, as a shell ends an interrupted one:
+// a new line after the "^C" the terminal echoed, and CODIGO_INTERRUMPIDO.
+// Any other exception of a signal handler goes on to the caller.
 enlace::Ref interrumpido() {
   if (PyErr_Occurred() && !PyErr_ExceptionMatches(PyExc_KeyboardInterrupt)) throw enlace::ErrorPython{};
   PyErr_Clear();
-  (void)cli::escribir_todo(STDERR_FILENO, "\n");
+  (void)escribir_todo(STDERR_FILENO, {"\n"});
   return enlace::a_int(cli::CODIGO_INTERRUMPIDO);
 }
 

@@ -17,7 +17,7 @@ namespace tipomorfo::cli {
 // from any other command stopped the same way.
 inline constexpr int CODIGO_TUBERIA_CERRADA = 141;
 
-// Ctrl+C while the text is awaited ends the command with the code a shell
+// Ctrl+C while input is awaited ends the command with the code a shell
 // gives a command interrupted by SIGINT, 128 + 2.
 inline constexpr int CODIGO_INTERRUMPIDO = 130;
 
