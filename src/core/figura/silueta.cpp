@@ -1,15 +1,20 @@
 // extraer_silueta: from the decoded picture to the figure mask. The picture
 // is read pixel by pixel in its own layout, so no RGBA copy is ever made; the
 // distances are written into the mask buffer itself and thresholded in
-// place, so there is no distance image either; and the samples are released
-// right after that pass, before the summed-area table is allocated. For a
-// 12-megapixel RGB photo (36 MB of samples) the peak is 48 MB, samples and
-// mask, and mask and table then hold 36 MB; with colours, 84 MB.
+// place, so there is no distance image either. Without colour the mask is
+// written over the samples themselves and the rest of their buffer is
+// given back before the summed-area table is allocated: for a 12-megapixel
+// RGB photo (36 MB of samples) the peak is the 36 MB of samples, and mask
+// and table then hold 36 MB. With colour the samples are kept as the
+// picture's colours, next to a 12 MB mask and the 24 MB table.
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "core/figura/pixeles.hpp"
 #include "core/figura/silueta.hpp"
@@ -90,27 +95,22 @@ void construir_sumas_con(Silueta& silueta, F&& final) {
 
 bool aspecto_valido(float aspecto) noexcept { return aspecto > 0.0f && std::isfinite(aspecto); }
 
-// Builds the mask (1 = figure) before closing, hole fill and inversion, and
-// the colours when `colores` is not null.
+// Builds the mask (1 = figure) before closing, hole fill and inversion. `m`
+// may be the samples' own buffer: pixel i's byte is written at i, never
+// past the bytes of pixels already read, so the mask can take the place of
+// the samples.
 template <class L>
 void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
-             std::optional<std::uint8_t> umbral, std::uint8_t* m, Rgb* colores) {
+             std::optional<std::uint8_t> umbral, std::uint8_t* m) {
   const std::size_t n = ancho * alto;
   auto pixel = [&](std::size_t i) { return L::leer(muestras + i * L::paso); };
-  auto guardar_color = [&](std::size_t i, Rgba p) {
-    if (colores != nullptr) colores[i] = Rgb{p.r, p.g, p.b};
-  };
 
   bool transparente = false;
   if constexpr (L::alfa) {
     for (std::size_t i = 0; i < n && !transparente; ++i) transparente = pixel(i).a < 250;
   }
   if (transparente) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const Rgba p = pixel(i);
-      m[i] = p.a >> 7;
-      guardar_color(i, p);
-    }
+    for (std::size_t i = 0; i < n; ++i) m[i] = pixel(i).a >> 7;
     return;
   }
 
@@ -127,7 +127,6 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
     for (std::size_t i = 0; i < n; ++i) {
       const Rgba p = pixel(i);
       m[i] = distancia(p.r, p.g, p.b) > t;
-      guardar_color(i, p);
     }
     return;
   }
@@ -143,7 +142,6 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
       const std::uint8_t d = distancia(p.r, p.g, p.b);
       m[i + j] = d;
       ++partes[j][d];
-      guardar_color(i + j, p);
     }
   }
   for (; i < n; ++i) {
@@ -151,7 +149,6 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
     const std::uint8_t d = distancia(p.r, p.g, p.b);
     m[i] = d;
     ++partes[0][d];
-    guardar_color(i, p);
   }
 
   std::uint64_t histograma[256];
@@ -166,6 +163,19 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
   const std::uint8_t p_mas = p > 245 ? 255 : static_cast<std::uint8_t>(p + 10);
   const std::uint8_t t = std::min(p_mas, mascara::umbral_otsu(histograma, n));
   for (std::size_t k = 0; k < n; ++k) m[k] = m[k] > t;
+}
+
+// Gives the whole pages past the end of `v`'s elements back to the system;
+// the buffer stays allocated (and its spare capacity reads as zeros if it is
+// ever touched again). Used once the mask has taken the place of samples
+// two or more times its size.
+void liberar_sobrante(std::vector<std::uint8_t>& v) noexcept {
+  const std::size_t pagina = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t desde = reinterpret_cast<std::uintptr_t>(v.data() + v.size());
+  const std::uintptr_t hasta = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity());
+  const std::uintptr_t a = (desde + pagina - 1) / pagina * pagina;
+  const std::uintptr_t b = hasta / pagina * pagina;
+  if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
 }
 
 }  // namespace
@@ -195,12 +205,21 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
     if (imagen.muestras.size() / L::paso < n) {
       throw std::logic_error("extraer_silueta: la imagen tiene menos muestras que píxeles");
     }
-    s.mascara.resize(n);
-    if (opciones.color) s.colores.resize(n);
-    separar<L>(imagen.muestras.data(), ancho, alto, opciones.umbral, s.mascara.data(),
-               opciones.color ? s.colores.data() : nullptr);
+    if (opciones.color) {
+      s.mascara.resize(n);
+      separar<L>(imagen.muestras.data(), ancho, alto, opciones.umbral, s.mascara.data());
+    } else {
+      // Without colour the samples are needed for nothing else: the mask
+      // is written over them.
+      separar<L>(imagen.muestras.data(), ancho, alto, opciones.umbral, imagen.muestras.data());
+      s.mascara = std::move(imagen.muestras);
+      s.mascara.resize(n);
+      liberar_sobrante(s.mascara);
+    }
   });
-  // Every later step works on the mask alone.
+  // With colour the samples stay as the picture's colours; every other step
+  // works on the mask alone.
+  if (opciones.color) s.colores = ColoresPixeles(std::move(imagen.muestras), imagen.disposicion, n);
   std::vector<std::uint8_t>().swap(imagen.muestras);
 
   mascara::suavizar_mascara(s.mascara, ancho, alto, opciones.suavizar);
