@@ -72,24 +72,8 @@ void construir_sumas_con(Silueta& silueta, F&& final) {
   std::uint16_t* s = sumas.data();
   for (std::size_t y = 0; y < alto; ++y) {
     std::uint8_t* fila = m + y * ancho;
-    std::uint16_t* abajo = s + y * ancho;
-    std::uint16_t en_fila = 0;
-    if (y == 0) {
-      for (std::size_t x = 0; x < ancho; ++x) {
-        const std::uint8_t v = final(fila[x]);
-        fila[x] = v;
-        en_fila = static_cast<std::uint16_t>(en_fila + v);
-        abajo[x] = en_fila;
-      }
-      continue;
-    }
-    const std::uint16_t* arriba = abajo - ancho;
-    for (std::size_t x = 0; x < ancho; ++x) {
-      const std::uint8_t v = final(fila[x]);
-      fila[x] = v;
-      en_fila = static_cast<std::uint16_t>(en_fila + v);
-      abajo[x] = static_cast<std::uint16_t>(arriba[x] + en_fila);
-    }
+    for (std::size_t x = 0; x < ancho; ++x) fila[x] = final(fila[x]);
+    mascara::sumar_fila(fila, y == 0 ? nullptr : s + (y - 1) * ancho, s + y * ancho, ancho);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,15 @@
 #include "core/imagen/imagen.hpp"
 
 namespace tipomorfo {
+
+// Large blocks are aligned to 2 MiB and offered to the system for huge
+// pages, so that a fresh picture-sized buffer costs a handful of page faults
+// instead of thousands. Internal to the figure component.
+namespace memoria {
+inline constexpr std::size_t PAGINA_GRANDE = std::size_t{2} << 20;
+void* reservar(std::size_t bytes);
+void liberar(void* p, std::size_t bytes) noexcept;
+}  // namespace memoria
 
 // Allocator whose new elements are left uninitialised. The summed-area table
 // is written completely right after it is allocated; zeroing it first would
@@ -32,6 +42,11 @@ struct SinIniciar : std::allocator<T> {
   SinIniciar() noexcept = default;
   template <class U>
   SinIniciar(const SinIniciar<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > std::size_t(-1) / 2 / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(memoria::reservar(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { memoria::liberar(p, n * sizeof(T)); }
   template <class U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
@@ -155,6 +170,14 @@ class TablaDistancias {
   std::uint32_t cuadrados_[3][256];
   std::vector<std::uint8_t> por_suma_;
 };
+
+// Row y of the summed-area table from the row's mask bytes (0 or 1) and row
+// y − 1 of the table (null for the first row). A vector path and its plain
+// twin, which give the same bits.
+void sumar_fila(const std::uint8_t* fila, const std::uint16_t* arriba, std::uint16_t* abajo,
+                std::size_t ancho) noexcept;
+void sumar_fila_simple(const std::uint8_t* fila, const std::uint16_t* arriba, std::uint16_t* abajo,
+                       std::size_t ancho) noexcept;
 
 std::uint8_t umbral_otsu(const std::uint64_t (&histograma)[256], std::uint64_t total_pixeles);
 
