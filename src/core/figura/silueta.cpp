@@ -190,7 +190,7 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
       throw std::logic_error("extraer_silueta: la imagen tiene menos muestras que píxeles");
     }
     if (opciones.color) {
-      s.mascara.resize(n);
+      dimensionar_muestras(s.mascara, n);
       separar<L>(imagen.muestras.data(), ancho, alto, opciones.umbral, s.mascara.data());
     } else {
       // Without colour the samples are needed for nothing else: the mask
