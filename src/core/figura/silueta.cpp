@@ -9,7 +9,9 @@
 // picture's colours, next to a 12 MB mask and the 24 MB table.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <type_traits>
 #include <stdexcept>
 #include <utility>
 
@@ -105,12 +107,30 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
                   mascara::elemento_ordenado(borde.b, medio)};
   const mascara::TablaDistancias distancia(fondo);
 
+  // Distances of a block of pixels, computed whole before any is stored so
+  // that storing over the samples never overwrites a pixel still to be read.
+  constexpr std::size_t BLOQUE = 1024;
+  auto distancias = [&](std::size_t desde, std::size_t k, std::uint8_t* d) {
+    if constexpr (std::is_same_v<L, pixeles::Rgb8>) {
+      std::uint32_t sumas[BLOQUE];
+      mascara::sumas_cuadrados_rgb8(muestras + desde * 3, k, fondo, sumas);
+      for (std::size_t j = 0; j < k; ++j) d[j] = distancia.de_suma(sumas[j]);
+    } else {
+      for (std::size_t j = 0; j < k; ++j) {
+        const Rgba p = pixel(desde + j);
+        d[j] = distancia(p.r, p.g, p.b);
+      }
+    }
+  };
+  std::uint8_t bloque[BLOQUE];
+
   if (umbral) {
     // A fixed threshold needs no statistics: one pass straight to the mask.
     const std::uint8_t t = *umbral;
-    for (std::size_t i = 0; i < n; ++i) {
-      const Rgba p = pixel(i);
-      m[i] = distancia(p.r, p.g, p.b) > t;
+    for (std::size_t i = 0; i < n; i += BLOQUE) {
+      const std::size_t k = std::min(BLOQUE, n - i);
+      distancias(i, k, bloque);
+      for (std::size_t j = 0; j < k; ++j) m[i + j] = bloque[j] > t;
     }
     return;
   }
@@ -119,20 +139,28 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
   // interleaved parts so that equal neighbouring distances do not wait on
   // each other's increment.
   std::uint64_t partes[4][256] = {};
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    for (std::size_t j = 0; j < 4; ++j) {
-      const Rgba p = pixel(i + j);
-      const std::uint8_t d = distancia(p.r, p.g, p.b);
-      m[i + j] = d;
-      ++partes[j][d];
+  auto contar = [&](std::uint8_t* d, std::size_t k) {
+    std::size_t j = 0;
+    for (; j + 4 <= k; j += 4) {
+      ++partes[0][d[j]];
+      ++partes[1][d[j + 1]];
+      ++partes[2][d[j + 2]];
+      ++partes[3][d[j + 3]];
     }
-  }
-  for (; i < n; ++i) {
-    const Rgba p = pixel(i);
-    const std::uint8_t d = distancia(p.r, p.g, p.b);
-    m[i] = d;
-    ++partes[0][d];
+    for (; j < k; ++j) ++partes[0][d[j]];
+  };
+  for (std::size_t i = 0; i < n; i += BLOQUE) {
+    const std::size_t k = std::min(BLOQUE, n - i);
+    if constexpr (std::is_same_v<L, pixeles::Rgb8>) {
+      // The block's samples are all read before its first distance is stored.
+      std::uint32_t sumas[BLOQUE];
+      mascara::sumas_cuadrados_rgb8(muestras + i * 3, k, fondo, sumas);
+      for (std::size_t j = 0; j < k; ++j) m[i + j] = distancia.de_suma(sumas[j]);
+    } else {
+      distancias(i, k, bloque);
+      std::memcpy(m + i, bloque, k);
+    }
+    contar(m + i, k);
   }
 
   std::uint64_t histograma[256];

@@ -156,6 +156,15 @@ std::uint8_t elemento_ordenado(const std::uint64_t (&histograma)[256], std::uint
 // single-precision formula. The mask itself reads it from TablaDistancias.
 std::uint8_t distancia(Rgb color, Rgb fondo) noexcept;
 
+// Sums of squared channel differences to `fondo` of n 8-bit RGB pixels
+// from p: s[i] = (r − fondo.r)² + (g − fondo.g)² + (b − fondo.b)². The
+// vectorial one runs the SSSE3 path and returns true when the processor has
+// it (false, writing nothing, otherwise); sumas_cuadrados_rgb8 takes it when
+// it can. All give the same values.
+void sumas_cuadrados_rgb8(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept;
+void sumas_cuadrados_rgb8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept;
+bool sumas_cuadrados_rgb8_vectorial(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept;
+
 // The distance depends only on the integer sum of squared channel
 // differences (at most 3 × 255² = 195075, exact in single precision), so a
 // table indexed by that sum gives it without a square root per pixel.
@@ -165,6 +174,8 @@ class TablaDistancias {
   std::uint8_t operator()(std::uint8_t r, std::uint8_t g, std::uint8_t b) const noexcept {
     return por_suma_[std::size_t{cuadrados_[0][r]} + cuadrados_[1][g] + cuadrados_[2][b]];
   }
+  // The distance for a sum of squared differences (at most 3 × 255²).
+  std::uint8_t de_suma(std::uint32_t suma) const noexcept { return por_suma_[suma]; }
 
  private:
   std::uint32_t cuadrados_[3][256];

@@ -26,5 +26,24 @@ TEST(CaminosRapidos, FilaDeSumasIgualQueLaSimple) {
   }
 }
 
+TEST(CaminosRapidos, SumasDeCuadradosIgualQueLasSimples) {
+  std::mt19937 azar(12);
+  for (std::size_t n : {0, 1, 15, 16, 17, 33, 1024, 1031}) {
+    std::vector<std::uint8_t> pixeles(3 * n);
+    for (auto& v : pixeles) v = static_cast<std::uint8_t>(azar());
+    // The extremes of every channel against both extreme backgrounds.
+    if (n >= 2) pixeles[0] = pixeles[1] = pixeles[2] = 0, pixeles[3] = pixeles[4] = pixeles[5] = 255;
+    for (const Rgb fondo : {Rgb{0, 0, 0}, Rgb{255, 255, 255}, Rgb{17, 200, 99}}) {
+      std::vector<std::uint32_t> simple(n, 1), vectorial(n, 2), elegida(n, 3);
+      mascara::sumas_cuadrados_rgb8_simple(pixeles.data(), n, fondo, simple.data());
+      mascara::sumas_cuadrados_rgb8(pixeles.data(), n, fondo, elegida.data());
+      EXPECT_EQ(elegida, simple) << n;
+      if (mascara::sumas_cuadrados_rgb8_vectorial(pixeles.data(), n, fondo, vectorial.data())) {
+        EXPECT_EQ(vectorial, simple) << n;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tipomorfo
