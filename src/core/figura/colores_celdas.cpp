@@ -18,10 +18,14 @@ namespace tipomorfo {
 
 namespace {
 
+// valor[1][c] = (c / 255)^2.2; valor[0][c] = 0, what a background pixel adds.
 struct Lineal {
-  float valor[256];
+  float valor[2][256];
   Lineal() {
-    for (int c = 0; c < 256; ++c) valor[c] = std::pow(static_cast<float>(c) / 255.0f, 2.2f);
+    for (int c = 0; c < 256; ++c) {
+      valor[0][c] = 0.0f;
+      valor[1][c] = std::pow(static_cast<float>(c) / 255.0f, 2.2f);
+    }
   }
 };
 
@@ -38,9 +42,8 @@ struct Suma {
 };
 
 template <class L>
-void promediar(const Silueta& silueta, const GeometriaCeldas& g, Rgb* celdas) {
+void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* solo_figura, Rgb* celdas) {
   const Lineal lineal;
-  const float* lin = lineal.valor;
   const std::size_t ancho = silueta.ancho_px;
   const std::size_t columnas = g.columnas;
   const std::uint8_t* m = silueta.mascara.data();
@@ -51,26 +54,34 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, Rgb* celdas) {
     x1[i] = g.x1(i);
   }
   std::vector<Suma> sumas(columnas);
+  std::vector<std::size_t> elegidas;  // the cells of the row that are averaged
+  elegidas.reserve(columnas);
   for (std::uint64_t r = 0; r < g.filas; ++r, celdas += columnas) {
-    std::fill(sumas.begin(), sumas.end(), Suma{});
+    elegidas.clear();
+    for (std::size_t i = 0; i < columnas; ++i) {
+      if (solo_figura == nullptr || solo_figura->en(r, i) != 0) elegidas.push_back(i);
+    }
+    if (elegidas.empty()) continue;
+    for (const std::size_t i : elegidas) sumas[i] = Suma{};
     const std::size_t y1 = g.y1(r);
     for (std::size_t y = g.y0(r); y < y1; ++y) {
       const std::uint8_t* mf = m + y * ancho;
       const std::uint8_t* pf = muestras + y * ancho * L::paso;
-      for (std::size_t i = 0; i < columnas; ++i) {
+      for (const std::size_t i : elegidas) {
         Suma s = sumas[i];
         for (std::size_t x = x0[i]; x < x1[i]; ++x) {
           const pixeles::Rgba p = L::leer(pf + x * L::paso);
-          const bool figura = mf[x] == 1;
-          s.rojo += figura ? lin[p.r] : 0.0f;
-          s.verde += figura ? lin[p.g] : 0.0f;
-          s.azul += figura ? lin[p.b] : 0.0f;
+          const unsigned figura = mf[x] == 1;
+          const float* lin = lineal.valor[figura];
+          s.rojo += lin[p.r];
+          s.verde += lin[p.g];
+          s.azul += lin[p.b];
           s.usados += figura;
         }
         sumas[i] = s;
       }
     }
-    for (std::size_t i = 0; i < columnas; ++i) {
+    for (const std::size_t i : elegidas) {
       const Suma& s = sumas[i];
       if (s.usados == 0) continue;  // (0, 0, 0)
       const float divisor = static_cast<float>(s.usados);
@@ -81,7 +92,7 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, Rgb* celdas) {
 
 }  // namespace
 
-ColoresRejilla colores_de_celdas(const Silueta& silueta, std::uint64_t columnas) {
+ColoresRejilla colores_de_celdas(const Silueta& silueta, std::uint64_t columnas, const Rejilla* solo_figura) {
   const GeometriaCeldas g =
       geometria_celdas(silueta.ancho_px, silueta.alto_px, silueta.aspecto, columnas);
   ColoresRejilla resultado;
@@ -93,7 +104,7 @@ ColoresRejilla colores_de_celdas(const Silueta& silueta, std::uint64_t columnas)
     return resultado;
   }
   pixeles::con_lector(silueta.colores.disposicion(), [&](auto lector) {
-    promediar<decltype(lector)>(silueta, g, resultado.celdas.data());
+    promediar<decltype(lector)>(silueta, g, solo_figura, resultado.celdas.data());
   });
   return resultado;
 }

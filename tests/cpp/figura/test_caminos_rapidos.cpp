@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 #include <vector>
 
+#include "comun_pruebas.hpp"
+#include "core/figura/colores_celdas.hpp"
+#include "core/figura/rejilla.hpp"
 #include "core/figura/silueta.hpp"
 
 namespace tipomorfo {
@@ -41,6 +45,25 @@ TEST(CaminosRapidos, SumasDeCuadradosIgualQueLasSimples) {
       if (mascara::sumas_cuadrados_rgb8_vectorial(pixeles.data(), n, fondo, vectorial.data())) {
         EXPECT_EQ(vectorial, simple) << n;
       }
+    }
+  }
+}
+
+TEST(CaminosRapidos, ColoresSoloDeLaFiguraIgualQueTodos) {
+  std::mt19937 azar(13);
+  for (auto [w, h, columnas] : {std::tuple{37, 23, 5}, {64, 64, 80}, {200, 90, 13}}) {
+    std::vector<std::uint8_t> m(std::size_t(w) * h);
+    for (auto& v : m) v = azar() % 3 != 0;
+    Silueta s = prueba::silueta_de(w, h, m, 1.5f);
+    std::vector<Rgb> colores(m.size());
+    for (auto& c : colores) c = Rgb{std::uint8_t(azar()), std::uint8_t(azar()), std::uint8_t(azar())};
+    s.colores = colores;
+    const Rejilla rejilla = rejilla_en(s, columnas);
+    const ColoresRejilla todos = colores_de_celdas(s, columnas);
+    const ColoresRejilla solo = colores_de_celdas(s, columnas, &rejilla);
+    ASSERT_EQ(solo.celdas.size(), todos.celdas.size());
+    for (std::size_t k = 0; k < todos.celdas.size(); ++k) {
+      EXPECT_EQ(solo.celdas[k], rejilla.celdas[k] ? todos.celdas[k] : Rgb{}) << k;
     }
   }
 }
