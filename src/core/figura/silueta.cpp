@@ -168,7 +168,10 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
       // The block's samples are all read before its first distance is stored.
       std::uint32_t sumas[BLOQUE];
       mascara::sumas_cuadrados_rgb8(muestras + i * 3, k, fondo, sumas);
-      for (std::size_t j = 0; j < k; ++j) m[i + j] = distancia.de_suma(sumas[j]);
+      // Held in locals: a byte store could alias the table's pointer.
+      const std::uint8_t* tabla = distancia.por_suma();
+      std::uint8_t* d = m + i;
+      for (std::size_t j = 0; j < k; ++j) d[j] = tabla[sumas[j]];
     } else {
       distancias(i, k, bloque);
       std::memcpy(m + i, bloque, k);

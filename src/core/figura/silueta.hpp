@@ -176,6 +176,8 @@ class TablaDistancias {
   }
   // The distance for a sum of squared differences (at most 3 × 255²).
   std::uint8_t de_suma(std::uint32_t suma) const noexcept { return por_suma_[suma]; }
+  // The table itself, indexed by that sum.
+  const std::uint8_t* por_suma() const noexcept { return por_suma_.data(); }
 
  private:
   std::uint32_t cuadrados_[3][256];
