@@ -158,12 +158,15 @@ std::uint8_t distancia(Rgb color, Rgb fondo) noexcept;
 
 // Sums of squared channel differences to `fondo` of n 8-bit RGB pixels
 // from p: s[i] = (r − fondo.r)² + (g − fondo.g)² + (b − fondo.b)². The
-// vectorial one runs the SSSE3 path and returns true when the processor has
-// it (false, writing nothing, otherwise); sumas_cuadrados_rgb8 takes it when
-// it can. All give the same values.
+// vectorial one runs the chosen vector path and returns true when the
+// processor has it (false, writing nothing, otherwise);
+// sumas_cuadrados_rgb8 takes the widest the processor has. All give the
+// same values.
+enum class CaminoVectorial { Ssse3, Avx2 };
 void sumas_cuadrados_rgb8(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept;
 void sumas_cuadrados_rgb8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept;
-bool sumas_cuadrados_rgb8_vectorial(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept;
+bool sumas_cuadrados_rgb8_vectorial(CaminoVectorial camino, const std::uint8_t* p, std::size_t n, Rgb fondo,
+                                    std::uint32_t* s) noexcept;
 
 // The distance depends only on the integer sum of squared channel
 // differences (at most 3 × 255² = 195075, exact in single precision), so a

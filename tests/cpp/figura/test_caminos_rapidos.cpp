@@ -32,7 +32,7 @@ TEST(CaminosRapidos, FilaDeSumasIgualQueLaSimple) {
 
 TEST(CaminosRapidos, SumasDeCuadradosIgualQueLasSimples) {
   std::mt19937 azar(12);
-  for (std::size_t n : {0, 1, 15, 16, 17, 33, 1024, 1031}) {
+  for (std::size_t n : {0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 64, 1024, 1031}) {
     std::vector<std::uint8_t> pixeles(3 * n);
     for (auto& v : pixeles) v = static_cast<std::uint8_t>(azar());
     // The extremes of every channel against both extreme backgrounds.
@@ -42,8 +42,10 @@ TEST(CaminosRapidos, SumasDeCuadradosIgualQueLasSimples) {
       mascara::sumas_cuadrados_rgb8_simple(pixeles.data(), n, fondo, simple.data());
       mascara::sumas_cuadrados_rgb8(pixeles.data(), n, fondo, elegida.data());
       EXPECT_EQ(elegida, simple) << n;
-      if (mascara::sumas_cuadrados_rgb8_vectorial(pixeles.data(), n, fondo, vectorial.data())) {
-        EXPECT_EQ(vectorial, simple) << n;
+      for (const auto camino : {mascara::CaminoVectorial::Ssse3, mascara::CaminoVectorial::Avx2}) {
+        if (mascara::sumas_cuadrados_rgb8_vectorial(camino, pixeles.data(), n, fondo, vectorial.data())) {
+          EXPECT_EQ(vectorial, simple) << n << " camino " << static_cast<int>(camino);
+        }
       }
     }
   }
