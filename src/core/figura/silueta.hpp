@@ -179,6 +179,9 @@ class TablaDistancias {
   }
   // The distance for a sum of squared differences (at most 3 × 255²).
   std::uint8_t de_suma(std::uint32_t suma) const noexcept { return por_suma_[suma]; }
+  // The entry for `suma` straight from the formula, for checking the table.
+  static std::uint8_t por_formula(std::size_t suma) noexcept;
+  static constexpr std::size_t SUMAS = 3 * 255 * 255 + 1;
   // The table itself, indexed by that sum.
   const std::uint8_t* por_suma() const noexcept { return por_suma_.data(); }
 

@@ -70,5 +70,13 @@ TEST(CaminosRapidos, ColoresSoloDeLaFiguraIgualQueTodos) {
   }
 }
 
+TEST(CaminosRapidos, TablaDeDistanciasIgualQueLaFormula) {
+  // The table is filled by runs; every entry must still be the formula's.
+  const mascara::TablaDistancias tabla(Rgb{1, 2, 3});
+  for (std::size_t s = 0; s < mascara::TablaDistancias::SUMAS; ++s) {
+    ASSERT_EQ(tabla.de_suma(static_cast<std::uint32_t>(s)), mascara::TablaDistancias::por_formula(s)) << s;
+  }
+}
+
 }  // namespace
 }  // namespace tipomorfo
