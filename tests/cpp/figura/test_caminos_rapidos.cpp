@@ -70,6 +70,33 @@ TEST(CaminosRapidos, ColoresSoloDeLaFiguraIgualQueTodos) {
   }
 }
 
+TEST(CaminosRapidos, RejillaIgualQueLaCuentaDirecta) {
+  // Precomputed column bounds (up to 2^16 columns) and bounds cell by cell
+  // (more), small and large blocks, against counting the block's pixels.
+  std::mt19937 azar(14);
+  for (auto [w, h, columnas, aspecto] : {std::tuple{300, 7, 3, 2.0f}, {300, 7, 1000, 0.01f}, {300, 7, 70000, 800.0f},
+                                        {3000, 40, 2, 0.02f}, {3000, 40, 1, 0.02f}}) {
+    std::vector<std::uint8_t> m(std::size_t(w) * h);
+    for (auto& v : m) v = azar() % 2;
+    const Silueta s = prueba::silueta_de(w, h, m, aspecto);
+    const GeometriaCeldas g = geometria_celdas(w, h, aspecto, columnas);
+    const Rejilla rejilla = rejilla_en(s, columnas);
+    ASSERT_EQ(rejilla.num_filas, g.filas);
+    std::uint64_t total = 0;
+    for (std::uint64_t r = 0; r < g.filas; ++r) {
+      for (std::uint64_t i = 0; i < g.columnas; ++i) {
+        std::uint64_t figura = 0;
+        for (std::uint64_t y = g.y0(r); y < g.y1(r); ++y)
+          for (std::uint64_t x = g.x0(i); x < g.x1(i); ++x) figura += m[y * w + x];
+        const std::uint8_t esperada = 2 * figura >= (g.x1(i) - g.x0(i)) * (g.y1(r) - g.y0(r));
+        ASSERT_EQ(rejilla.en(r, i), esperada) << columnas << " " << r << "," << i;
+        total += esperada;
+      }
+    }
+    EXPECT_EQ(capacidad(s, columnas), total);
+  }
+}
+
 TEST(CaminosRapidos, TablaDeDistanciasIgualQueLaFormula) {
   // The table is filled by runs; every entry must still be the formula's.
   const mascara::TablaDistancias tabla(Rgb{1, 2, 3});
