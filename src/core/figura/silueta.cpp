@@ -58,18 +58,21 @@ void recorrer_borde(std::size_t ancho, std::size_t alto, F&& f) {
 
 // Builds the summed-area table of the mask, writing final(v) over every mask
 // byte v on the way, so that the last per-pixel step of the mask shares the
-// pass. The previous table is released first, so two are never held.
+// pass. The previous table is released first, so two are never held. With
+// `en_sobrante` the table takes the spare capacity of the mask's buffer
+// when there is room for it.
 template <class F>
-void construir_sumas_con(Silueta& silueta, F&& final) {
+void construir_sumas_con(Silueta& silueta, F&& final, bool en_sobrante = false) {
   const std::size_t ancho = silueta.ancho_px;
   const std::size_t alto = silueta.alto_px;
-  decltype(silueta.sumas)().swap(silueta.sumas);
   auto& sumas = silueta.sumas;
-  sumas.resize(ancho * alto);
+  sumas.clear();
   if (silueta.mascara.size() != ancho * alto) {
-    std::fill(sumas.begin(), sumas.end(), std::uint16_t{0});
+    sumas.dimensionar(ancho * alto);
+    std::fill(sumas.data(), sumas.data() + sumas.size(), std::uint16_t{0});
     return;
   }
+  if (!(en_sobrante && sumas.en_sobrante(silueta.mascara, ancho * alto))) sumas.dimensionar(ancho * alto);
   std::uint8_t* m = silueta.mascara.data();
   std::uint16_t* s = sumas.data();
   for (std::size_t y = 0; y < alto; ++y) {
@@ -196,13 +199,13 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
   for (std::size_t k = 0; k < n; ++k) m[k] = m[k] > t;
 }
 
-// Gives the whole pages past the end of `v`'s elements back to the system;
-// the buffer stays allocated (and its spare capacity reads as zeros if it is
-// ever touched again). Used once the mask has taken the place of samples
-// two or more times its size.
-void liberar_sobrante(std::vector<std::uint8_t>& v) noexcept {
+// Gives the whole pages of `v`'s buffer from byte `desde` to the end of its
+// capacity back to the system; the buffer stays allocated (and those bytes
+// read as zeros if they are ever touched again). Used once the mask and
+// its table have taken the place of samples that needed more room.
+void liberar_sobrante(std::vector<std::uint8_t>& v, std::size_t desde_byte) noexcept {
   const std::size_t pagina = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  const std::uintptr_t desde = reinterpret_cast<std::uintptr_t>(v.data() + v.size());
+  const std::uintptr_t desde = reinterpret_cast<std::uintptr_t>(v.data() + desde_byte);
   const std::uintptr_t hasta = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity());
   const std::uintptr_t a = (desde + pagina - 1) / pagina * pagina;
   const std::uintptr_t b = hasta / pagina * pagina;
@@ -245,7 +248,6 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
       separar<L>(imagen.muestras.data(), ancho, alto, opciones.umbral, imagen.muestras.data());
       s.mascara = std::move(imagen.muestras);
       s.mascara.resize(n);
-      liberar_sobrante(s.mascara);
     }
   });
   // With colour the samples stay as the picture's colours; every other step
@@ -258,11 +260,20 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   // figure and unreached holes become figure) and the inversion share the
   // pass that builds the summed-area table.
   const std::uint8_t inv = opciones.invertir ? 1 : 0;
+  // Without colour the table goes into what the samples leave free behind
+  // the mask, and whatever is left after it is given back.
+  const bool en_sobrante = !opciones.color;
   if (!opciones.huecos) {
     mascara::marcar_fondo_exterior(s.mascara, ancho, alto);
-    construir_sumas_con(s, [inv](std::uint8_t v) -> std::uint8_t { return (v != 2) ^ inv; });
+    construir_sumas_con(s, [inv](std::uint8_t v) -> std::uint8_t { return (v != 2) ^ inv; }, en_sobrante);
   } else {
-    construir_sumas_con(s, [inv](std::uint8_t v) -> std::uint8_t { return v ^ inv; });
+    construir_sumas_con(s, [inv](std::uint8_t v) -> std::uint8_t { return v ^ inv; }, en_sobrante);
+  }
+  if (en_sobrante) {
+    const auto fin_tabla = reinterpret_cast<std::uintptr_t>(s.sumas.data() + s.sumas.size());
+    const auto buffer = reinterpret_cast<std::uintptr_t>(s.mascara.data());
+    const bool prestada = fin_tabla > buffer && fin_tabla <= buffer + s.mascara.capacity();
+    liberar_sobrante(s.mascara, prestada ? fin_tabla - buffer : s.mascara.size());
   }
   return s;
 }

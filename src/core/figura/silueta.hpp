@@ -29,32 +29,39 @@ void* reservar(std::size_t bytes);
 void liberar(void* p, std::size_t bytes) noexcept;
 }  // namespace memoria
 
-// Allocator whose new elements are left uninitialised. The summed-area table
-// is written completely right after it is allocated; zeroing it first would
-// be a second pass over as many bytes.
-template <class T>
-struct SinIniciar : std::allocator<T> {
-  using value_type = T;
-  template <class U>
-  struct rebind {
-    using other = SinIniciar<U>;
-  };
-  SinIniciar() noexcept = default;
-  template <class U>
-  SinIniciar(const SinIniciar<U>&) noexcept {}
-  T* allocate(std::size_t n) {
-    if (n > std::size_t(-1) / 2 / sizeof(T)) throw std::bad_array_new_length();
-    return static_cast<T*>(memoria::reservar(n * sizeof(T)));
-  }
-  void deallocate(T* p, std::size_t n) noexcept { memoria::liberar(p, n * sizeof(T)); }
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... A>
-  void construct(U* p, A&&... a) {
-    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-  }
+// Storage of the summed-area table, two bytes a pixel, left uninitialised
+// (it is written completely right after it is made): either a block of its
+// own, or the spare capacity of the mask's buffer when the mask was written
+// over samples of three or more bytes a pixel, which leaves at least two
+// bytes a pixel unused behind it (no fresh memory at all). Borrowed storage
+// stays valid while that buffer is not reallocated; a copy always gets a
+// block of its own.
+class TablaSumas {
+ public:
+  TablaSumas() = default;
+  TablaSumas(const TablaSumas& otra) { *this = otra; }
+  TablaSumas(TablaSumas&& otra) noexcept { *this = std::move(otra); }
+  TablaSumas& operator=(const TablaSumas& otra);
+  TablaSumas& operator=(TablaSumas&& otra) noexcept;
+  ~TablaSumas() { clear(); }
+
+  std::size_t size() const noexcept { return n_; }
+  bool empty() const noexcept { return n_ == 0; }
+  const std::uint16_t* data() const noexcept { return datos_; }
+  std::uint16_t* data() noexcept { return datos_; }
+  std::uint16_t operator[](std::size_t i) const noexcept { return datos_[i]; }
+
+  // n entries in a block of its own.
+  void dimensionar(std::size_t n);
+  // n entries in the spare capacity of `duena` past its elements, when
+  // there is room (returns false and changes nothing otherwise).
+  bool en_sobrante(std::vector<std::uint8_t>& duena, std::size_t n) noexcept;
+  void clear() noexcept;
+
+ private:
+  std::uint16_t* datos_ = nullptr;
+  std::size_t n_ = 0;
+  bool propia_ = false;
 };
 
 // The picture's colours, one Rgb per pixel: either the decoded samples kept
@@ -107,7 +114,7 @@ struct Silueta {
   // pieces of at most 65535 pixels, a few hundred even for a whole
   // 12-megapixel picture. Half the memory of 32-bit sums, and no limit on
   // the pixel count.
-  std::vector<std::uint16_t, SinIniciar<std::uint16_t>> sumas;
+  TablaSumas sumas;
 
   // Figure pixels in the block [x0, x1) × [y0, y1) (x0 ≤ x1 ≤ ancho_px,
   // y0 ≤ y1 ≤ alto_px).
