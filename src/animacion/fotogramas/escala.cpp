@@ -43,7 +43,7 @@ Silueta escalar_pixeles(const Silueta& silueta, float factor) {
   // request); a plain request never pays for a copy of the picture.
   const bool con_colores = !silueta.colores.empty();
   z.mascara.assign(w * h, 0);
-  if (con_colores) z.colores.assign(w * h, Rgb{});
+  if (con_colores) z.colores = ColoresPixeles::negros(w * h, silueta.colores.disposicion());
   for (std::uint64_t y = 0; y < h; ++y) {
     if (mapa_y[y] == FUERA) continue;
     const std::uint64_t origen = mapa_y[y] * w;
@@ -51,7 +51,7 @@ Silueta escalar_pixeles(const Silueta& silueta, float factor) {
     for (std::uint64_t x = 0; x < w; ++x) {
       if (mapa_x[x] == FUERA) continue;
       z.mascara[destino + x] = silueta.mascara[origen + mapa_x[x]];
-      if (con_colores) z.colores[destino + x] = silueta.colores[origen + mapa_x[x]];
+      if (con_colores) z.colores.copiar_pixel(destino + x, silueta.colores, origen + mapa_x[x]);
     }
   }
   return z;

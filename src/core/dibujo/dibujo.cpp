@@ -58,7 +58,8 @@ Resultado<std::string> dibujar_texto(ImagenDecodificada imagen, std::string_view
                                         std::to_string(BYTES_TEXTO_MAXIMOS) + " bytes");
 
   std::vector<ColoresRejilla> colores;
-  if (opciones.color) colores.push_back(colores_de_celdas(*silueta, columnas));
+  // Only figure cells show their colour.
+  if (opciones.color) colores.push_back(colores_de_celdas(*silueta, columnas, &rejillas.front()));
 
   auto textos = rellenar(rejillas, colores, *letras, {opciones.desfase});
   if (!textos) return std::move(textos).error();

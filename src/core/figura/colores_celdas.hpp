@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/comun/rgb.hpp"
+#include "core/figura/rejilla.hpp"
 #include "core/figura/silueta.hpp"
 
 namespace tipomorfo {
@@ -18,7 +19,11 @@ struct ColoresRejilla {
   const Rgb& en(std::uint64_t r, std::uint64_t c) const noexcept { return celdas[r * columnas + c]; }
 };
 
-// Requires silueta.colores (built with Opciones::color set).
-ColoresRejilla colores_de_celdas(const Silueta& silueta, std::uint64_t columnas);
+// Requires silueta.colores (built with Opciones::color set). With
+// `solo_figura` (the grid at the same column count) only its figure cells
+// are averaged and every other cell is left (0, 0, 0): the filling shows
+// the colours of figure cells alone.
+ColoresRejilla colores_de_celdas(const Silueta& silueta, std::uint64_t columnas,
+                                 const Rejilla* solo_figura = nullptr);
 
 }  // namespace tipomorfo

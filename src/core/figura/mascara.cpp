@@ -1,5 +1,6 @@
 // Colour statistics of the figure mask: order statistics from histograms,
 // the colour distance and the automatic threshold.
+#include <algorithm>
 #include <cmath>
 
 #include "core/figura/silueta.hpp"
@@ -44,8 +45,34 @@ TablaDistancias::TablaDistancias(Rgb fondo) : por_suma_(3 * 255 * 255 + 1) {
     }
   }
   // Every sum below 2^24 converts to float exactly, so the entry equals the
-  // formula applied to the float sum of the squared differences.
-  for (std::size_t s = 0; s < por_suma_.size(); ++s) por_suma_[s] = distancia_de_suma(static_cast<float>(s));
+  // formula applied to the float sum of the squared differences. The
+  // formula never decreases as the sum grows (square root, multiplication
+  // and division by positive constants, rounding and clamping all keep
+  // order), so the table is 256 runs of equal values: the start of each is
+  // found by bisection and the run filled, instead of evaluating all
+  // 195076 entries.
+  const std::size_t n = por_suma_.size();
+  auto valor = [](std::size_t s) { return distancia_de_suma(static_cast<float>(s)); };
+  std::size_t desde = 0;
+  while (desde < n) {
+    const std::uint8_t v = valor(desde);
+    // First sum past `desde` with a greater value, or n.
+    std::size_t lo = desde + 1, hi = n;
+    while (lo < hi) {
+      const std::size_t mitad = lo + (hi - lo) / 2;
+      if (valor(mitad) > v) {
+        hi = mitad;
+      } else {
+        lo = mitad + 1;
+      }
+    }
+    std::fill(por_suma_.begin() + static_cast<std::ptrdiff_t>(desde), por_suma_.begin() + static_cast<std::ptrdiff_t>(lo), v);
+    desde = lo;
+  }
+}
+
+std::uint8_t TablaDistancias::por_formula(std::size_t suma) noexcept {
+  return distancia_de_suma(static_cast<float>(suma));
 }
 
 std::uint8_t umbral_otsu(const std::uint64_t (&histograma)[256], std::uint64_t total_pixeles) {

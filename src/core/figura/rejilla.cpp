@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/figura/rejilla.hpp"
 
@@ -75,31 +76,81 @@ GeometriaCeldas geometria_de(const Silueta& s, std::uint64_t columnas) noexcept 
   return geometria_celdas(s.ancho_px, s.alto_px, s.aspecto, columnas);
 }
 
-// Calls f(fila, columna, figura) for every cell in reading order.
+// Widest grid whose column bounds are kept in two lists (1 MiB); wider,
+// very flat grids compute them cell by cell rather than hold lists as
+// large as the grid.
+constexpr std::uint64_t COLUMNAS_PRECALCULADAS = std::uint64_t{1} << 16;
+
+// recorrer_celdas for any number of columns, bounds computed cell by cell.
 template <class F>
-void recorrer_celdas(const Silueta& s, const GeometriaCeldas& g, F&& f) {
-  const bool vacia = s.ancho_px == 0 || s.alto_px == 0;
-  assert(s.sumas.size() == s.ancho_px * s.alto_px);  // construir_sumas was called
+void recorrer_celdas_sueltas(const Silueta& s, const GeometriaCeldas& g, F&& f) {
   for (std::uint64_t r = 0; r < g.filas; ++r) {
     const std::uint64_t y0 = g.y0(r);
     const std::uint64_t y1 = g.y1(r);
     const std::uint64_t alto = y1 - y0;
-    // x1 of one column and x0 of the next come from the same product, so
-    // each column needs one.
     std::uint64_t x0 = 0;
     for (std::uint64_t i = 0; i < g.columnas; ++i) {
-      if (vacia) {
-        f(r, i, false);
-        continue;
-      }
       const std::uint64_t corte = truncar(static_cast<float>(i + 1) * g.ancho_celda);
       std::uint64_t x1 = corte;
       if (x1 < x0 + 1) x1 = x0 + 1;
       if (x1 > s.ancho_px) x1 = s.ancho_px;
-      const std::uint64_t k = (x1 - x0) * alto;
       const std::uint64_t figura = s.figura_en(x0, y0, x1, y1);
-      f(r, i, 2 * figura >= k);
+      f(r, i, 2 * figura >= (x1 - x0) * alto);
       x0 = std::min(s.ancho_px - 1, corte);
+    }
+  }
+}
+
+// Calls f(fila, columna, figura) for every cell in reading order. The
+// column bounds are worked out once; a row whose widest block holds at most
+// Silueta::PIEZA_MAXIMA pixels reads each block's count from four entries
+// of two table rows, the rest goes through Silueta::figura_en.
+template <class F>
+void recorrer_celdas(const Silueta& s, const GeometriaCeldas& g, F&& f) {
+  if (s.ancho_px == 0 || s.alto_px == 0) {
+    for (std::uint64_t r = 0; r < g.filas; ++r)
+      for (std::uint64_t i = 0; i < g.columnas; ++i) f(r, i, false);
+    return;
+  }
+  assert(s.sumas.size() == s.ancho_px * s.alto_px);  // construir_sumas was called
+  if (g.columnas > COLUMNAS_PRECALCULADAS) {
+    recorrer_celdas_sueltas(s, g, f);
+    return;
+  }
+  // x1 of one column and x0 of the next come from the same product, so
+  // each column needs one.
+  std::vector<std::uint64_t> xa(g.columnas), xb(g.columnas);
+  std::uint64_t ancho_max = 0;
+  std::uint64_t x0 = 0;
+  for (std::uint64_t i = 0; i < g.columnas; ++i) {
+    const std::uint64_t corte = truncar(static_cast<float>(i + 1) * g.ancho_celda);
+    std::uint64_t x1 = corte;
+    if (x1 < x0 + 1) x1 = x0 + 1;
+    if (x1 > s.ancho_px) x1 = s.ancho_px;
+    xa[i] = x0;
+    xb[i] = x1;
+    ancho_max = std::max(ancho_max, x1 - x0);
+    x0 = std::min(s.ancho_px - 1, corte);
+  }
+  const std::uint16_t* sumas = s.sumas.data();
+  for (std::uint64_t r = 0; r < g.filas; ++r) {
+    const std::uint64_t y0 = g.y0(r);
+    const std::uint64_t y1 = g.y1(r);
+    const std::uint64_t alto = y1 - y0;
+    if (ancho_max * alto > Silueta::PIEZA_MAXIMA) {
+      for (std::uint64_t i = 0; i < g.columnas; ++i) {
+        const std::uint64_t figura = s.figura_en(xa[i], y0, xb[i], y1);
+        f(r, i, 2 * figura >= (xb[i] - xa[i]) * alto);
+      }
+      continue;
+    }
+    const std::uint16_t* abajo = sumas + (y1 - 1) * s.ancho_px;  // sums up to row y1
+    const std::uint16_t* arriba = y0 == 0 ? nullptr : sumas + (y0 - 1) * s.ancho_px;
+    for (std::uint64_t i = 0; i < g.columnas; ++i) {
+      const std::uint64_t a = xa[i], b = xb[i];
+      std::uint16_t cuenta = static_cast<std::uint16_t>(abajo[b - 1] - (a == 0 ? 0 : abajo[a - 1]));
+      if (arriba != nullptr) cuenta = static_cast<std::uint16_t>(cuenta - arriba[b - 1] + (a == 0 ? 0 : arriba[a - 1]));
+      f(r, i, 2 * std::uint64_t{cuenta} >= (b - a) * alto);
     }
   }
 }

@@ -1,15 +1,22 @@
 // extraer_silueta: from the decoded picture to the figure mask. The picture
 // is read pixel by pixel in its own layout, so no RGBA copy is ever made; the
 // distances are written into the mask buffer itself and thresholded in
-// place, so there is no distance image either; and the samples are released
-// right after that pass, before the summed-area table is allocated. For a
-// 12-megapixel RGB photo (36 MB of samples) the peak is 48 MB, samples and
-// mask, and mask and table then hold 36 MB; with colours, 84 MB.
+// place, so there is no distance image either. Without colour the mask is
+// written over the samples themselves and the rest of their buffer is
+// given back before the summed-area table is allocated: for a 12-megapixel
+// RGB photo (36 MB of samples) the peak is the 36 MB of samples, and mask
+// and table then hold 36 MB. With colour the samples are kept as the
+// picture's colours, next to a 12 MB mask and the 24 MB table.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <type_traits>
 #include <stdexcept>
 #include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "core/figura/pixeles.hpp"
 #include "core/figura/silueta.hpp"
@@ -51,66 +58,57 @@ void recorrer_borde(std::size_t ancho, std::size_t alto, F&& f) {
 
 // Builds the summed-area table of the mask, writing final(v) over every mask
 // byte v on the way, so that the last per-pixel step of the mask shares the
-// pass. The previous table is released first, so two are never held.
+// pass. The previous table is released first, so two are never held. With
+// `en_sobrante` the table takes the spare capacity of the mask's buffer
+// when there is room for it.
 template <class F>
-void construir_sumas_con(Silueta& silueta, F&& final) {
+void construir_sumas_con(Silueta& silueta, F&& final, bool en_sobrante = false) {
   const std::size_t ancho = silueta.ancho_px;
   const std::size_t alto = silueta.alto_px;
-  decltype(silueta.sumas)().swap(silueta.sumas);
   auto& sumas = silueta.sumas;
-  sumas.resize(ancho * alto);
+  sumas.clear();
   if (silueta.mascara.size() != ancho * alto) {
-    std::fill(sumas.begin(), sumas.end(), std::uint16_t{0});
+    sumas.dimensionar(ancho * alto);
+    std::fill(sumas.data(), sumas.data() + sumas.size(), std::uint16_t{0});
     return;
   }
+  if (!(en_sobrante && sumas.en_sobrante(silueta.mascara, ancho * alto))) sumas.dimensionar(ancho * alto);
   std::uint8_t* m = silueta.mascara.data();
   std::uint16_t* s = sumas.data();
   for (std::size_t y = 0; y < alto; ++y) {
     std::uint8_t* fila = m + y * ancho;
-    std::uint16_t* abajo = s + y * ancho;
-    std::uint16_t en_fila = 0;
-    if (y == 0) {
-      for (std::size_t x = 0; x < ancho; ++x) {
-        const std::uint8_t v = final(fila[x]);
-        fila[x] = v;
-        en_fila = static_cast<std::uint16_t>(en_fila + v);
-        abajo[x] = en_fila;
-      }
-      continue;
-    }
-    const std::uint16_t* arriba = abajo - ancho;
-    for (std::size_t x = 0; x < ancho; ++x) {
-      const std::uint8_t v = final(fila[x]);
-      fila[x] = v;
-      en_fila = static_cast<std::uint16_t>(en_fila + v);
-      abajo[x] = static_cast<std::uint16_t>(arriba[x] + en_fila);
-    }
+    for (std::size_t x = 0; x < ancho; ++x) fila[x] = final(fila[x]);
+    mascara::sumar_fila(fila, y == 0 ? nullptr : s + (y - 1) * ancho, s + y * ancho, ancho);
   }
+}
+
+// Whether the 16 bytes from p are all equal.
+bool dieciseis_iguales(const std::uint8_t* p) noexcept {
+  std::uint64_t a, b;
+  std::memcpy(&a, p, 8);
+  std::memcpy(&b, p + 8, 8);
+  const std::uint64_t primero = std::uint64_t{p[0]} * 0x0101010101010101u;
+  return ((a ^ primero) | (b ^ primero)) == 0;
 }
 
 bool aspecto_valido(float aspecto) noexcept { return aspecto > 0.0f && std::isfinite(aspecto); }
 
-// Builds the mask (1 = figure) before closing, hole fill and inversion, and
-// the colours when `colores` is not null.
+// Builds the mask (1 = figure) before closing, hole fill and inversion. `m`
+// may be the samples' own buffer: pixel i's byte is written at i, never
+// past the bytes of pixels already read, so the mask can take the place of
+// the samples.
 template <class L>
 void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
-             std::optional<std::uint8_t> umbral, std::uint8_t* m, Rgb* colores) {
+             std::optional<std::uint8_t> umbral, std::uint8_t* m) {
   const std::size_t n = ancho * alto;
   auto pixel = [&](std::size_t i) { return L::leer(muestras + i * L::paso); };
-  auto guardar_color = [&](std::size_t i, Rgba p) {
-    if (colores != nullptr) colores[i] = Rgb{p.r, p.g, p.b};
-  };
 
   bool transparente = false;
   if constexpr (L::alfa) {
     for (std::size_t i = 0; i < n && !transparente; ++i) transparente = pixel(i).a < 250;
   }
   if (transparente) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const Rgba p = pixel(i);
-      m[i] = p.a >> 7;
-      guardar_color(i, p);
-    }
+    for (std::size_t i = 0; i < n; ++i) m[i] = pixel(i).a >> 7;
     return;
   }
 
@@ -121,41 +119,74 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
                   mascara::elemento_ordenado(borde.b, medio)};
   const mascara::TablaDistancias distancia(fondo);
 
+  // Distances of a block of pixels, computed whole before any is stored so
+  // that storing over the samples never overwrites a pixel still to be read.
+  constexpr std::size_t BLOQUE = 1024;
+  auto distancias = [&](std::size_t desde, std::size_t k, std::uint8_t* d) {
+    if constexpr (std::is_same_v<L, pixeles::Rgb8>) {
+      std::uint32_t sumas[BLOQUE];
+      mascara::sumas_cuadrados_rgb8(muestras + desde * 3, k, fondo, sumas);
+      for (std::size_t j = 0; j < k; ++j) d[j] = distancia.de_suma(sumas[j]);
+    } else {
+      for (std::size_t j = 0; j < k; ++j) {
+        const Rgba p = pixel(desde + j);
+        d[j] = distancia(p.r, p.g, p.b);
+      }
+    }
+  };
+  std::uint8_t bloque[BLOQUE];
+
   if (umbral) {
     // A fixed threshold needs no statistics: one pass straight to the mask.
     const std::uint8_t t = *umbral;
-    for (std::size_t i = 0; i < n; ++i) {
-      const Rgba p = pixel(i);
-      m[i] = distancia(p.r, p.g, p.b) > t;
-      guardar_color(i, p);
+    for (std::size_t i = 0; i < n; i += BLOQUE) {
+      const std::size_t k = std::min(BLOQUE, n - i);
+      distancias(i, k, bloque);
+      for (std::size_t j = 0; j < k; ++j) m[i + j] = bloque[j] > t;
     }
     return;
   }
 
-  // Distances go into the mask buffer; the histogram is kept in four
-  // interleaved parts so that equal neighbouring distances do not wait on
-  // each other's increment.
-  std::uint64_t partes[4][256] = {};
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    for (std::size_t j = 0; j < 4; ++j) {
-      const Rgba p = pixel(i + j);
-      const std::uint8_t d = distancia(p.r, p.g, p.b);
-      m[i + j] = d;
-      ++partes[j][d];
-      guardar_color(i + j, p);
+  // Distances go into the mask buffer; the histogram is kept in eight
+  // interleaved parts so that equal neighbouring distances (long runs of
+  // them in a photo) do not wait on each other's increment.
+  constexpr std::size_t PARTES = 8;
+  std::uint64_t partes[PARTES][256] = {};
+  // Sixteen equal distances in a row, the rule on a flat background, are
+  // counted with one addition.
+  auto contar = [&](const std::uint8_t* d, std::size_t k) {
+    std::size_t j = 0;
+    for (; j + 16 <= k; j += 16) {
+      if (dieciseis_iguales(d + j)) {
+        partes[0][d[j]] += 16;
+        continue;
+      }
+      for (std::size_t q = 0; q < 16; ++q) ++partes[q % PARTES][d[j + q]];
     }
-  }
-  for (; i < n; ++i) {
-    const Rgba p = pixel(i);
-    const std::uint8_t d = distancia(p.r, p.g, p.b);
-    m[i] = d;
-    ++partes[0][d];
-    guardar_color(i, p);
+    for (; j < k; ++j) ++partes[0][d[j]];
+  };
+  for (std::size_t i = 0; i < n; i += BLOQUE) {
+    const std::size_t k = std::min(BLOQUE, n - i);
+    if constexpr (std::is_same_v<L, pixeles::Rgb8>) {
+      // The block's samples are all read before its first distance is stored.
+      std::uint32_t sumas[BLOQUE];
+      mascara::sumas_cuadrados_rgb8(muestras + i * 3, k, fondo, sumas);
+      // Held in locals: a byte store could alias the table's pointer.
+      const std::uint8_t* tabla = distancia.por_suma();
+      std::uint8_t* d = m + i;
+      for (std::size_t j = 0; j < k; ++j) d[j] = tabla[sumas[j]];
+    } else {
+      distancias(i, k, bloque);
+      std::memcpy(m + i, bloque, k);
+    }
+    contar(m + i, k);
   }
 
   std::uint64_t histograma[256];
-  for (int v = 0; v < 256; ++v) histograma[v] = partes[0][v] + partes[1][v] + partes[2][v] + partes[3][v];
+  for (int v = 0; v < 256; ++v) {
+    histograma[v] = 0;
+    for (std::size_t q = 0; q < PARTES; ++q) histograma[v] += partes[q][v];
+  }
   std::uint64_t en_borde[256] = {};
   std::uint64_t cuenta = 0;
   recorrer_borde(ancho, alto, [&](std::size_t k) {
@@ -166,6 +197,19 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
   const std::uint8_t p_mas = p > 245 ? 255 : static_cast<std::uint8_t>(p + 10);
   const std::uint8_t t = std::min(p_mas, mascara::umbral_otsu(histograma, n));
   for (std::size_t k = 0; k < n; ++k) m[k] = m[k] > t;
+}
+
+// Gives the whole pages of `v`'s buffer from byte `desde` to the end of its
+// capacity back to the system; the buffer stays allocated (and those bytes
+// read as zeros if they are ever touched again). Used once the mask and
+// its table have taken the place of samples that needed more room.
+void liberar_sobrante(std::vector<std::uint8_t>& v, std::size_t desde_byte) noexcept {
+  const std::size_t pagina = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t desde = reinterpret_cast<std::uintptr_t>(v.data() + desde_byte);
+  const std::uintptr_t hasta = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity());
+  const std::uintptr_t a = (desde + pagina - 1) / pagina * pagina;
+  const std::uintptr_t b = hasta / pagina * pagina;
+  if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
 }
 
 }  // namespace
@@ -195,12 +239,20 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
     if (imagen.muestras.size() / L::paso < n) {
       throw std::logic_error("extraer_silueta: la imagen tiene menos muestras que píxeles");
     }
-    s.mascara.resize(n);
-    if (opciones.color) s.colores.resize(n);
-    separar<L>(imagen.muestras.data(), ancho, alto, opciones.umbral, s.mascara.data(),
-               opciones.color ? s.colores.data() : nullptr);
+    if (opciones.color) {
+      dimensionar_muestras(s.mascara, n);
+      separar<L>(imagen.muestras.data(), ancho, alto, opciones.umbral, s.mascara.data());
+    } else {
+      // Without colour the samples are needed for nothing else: the mask
+      // is written over them.
+      separar<L>(imagen.muestras.data(), ancho, alto, opciones.umbral, imagen.muestras.data());
+      s.mascara = std::move(imagen.muestras);
+      s.mascara.resize(n);
+    }
   });
-  // Every later step works on the mask alone.
+  // With colour the samples stay as the picture's colours; every other step
+  // works on the mask alone.
+  if (opciones.color) s.colores = ColoresPixeles(std::move(imagen.muestras), imagen.disposicion, n);
   std::vector<std::uint8_t>().swap(imagen.muestras);
 
   mascara::suavizar_mascara(s.mascara, ancho, alto, opciones.suavizar);
@@ -208,11 +260,20 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   // figure and unreached holes become figure) and the inversion share the
   // pass that builds the summed-area table.
   const std::uint8_t inv = opciones.invertir ? 1 : 0;
+  // Without colour the table goes into what the samples leave free behind
+  // the mask, and whatever is left after it is given back.
+  const bool en_sobrante = !opciones.color;
   if (!opciones.huecos) {
     mascara::marcar_fondo_exterior(s.mascara, ancho, alto);
-    construir_sumas_con(s, [inv](std::uint8_t v) -> std::uint8_t { return (v != 2) ^ inv; });
+    construir_sumas_con(s, [inv](std::uint8_t v) -> std::uint8_t { return (v != 2) ^ inv; }, en_sobrante);
   } else {
-    construir_sumas_con(s, [inv](std::uint8_t v) -> std::uint8_t { return v ^ inv; });
+    construir_sumas_con(s, [inv](std::uint8_t v) -> std::uint8_t { return v ^ inv; }, en_sobrante);
+  }
+  if (en_sobrante) {
+    const auto fin_tabla = reinterpret_cast<std::uintptr_t>(s.sumas.data() + s.sumas.size());
+    const auto buffer = reinterpret_cast<std::uintptr_t>(s.mascara.data());
+    const bool prestada = fin_tabla > buffer && fin_tabla <= buffer + s.mascara.capacity();
+    liberar_sobrante(s.mascara, prestada ? fin_tabla - buffer : s.mascara.size());
   }
   return s;
 }

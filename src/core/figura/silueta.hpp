@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -18,34 +20,89 @@
 
 namespace tipomorfo {
 
-// Allocator whose new elements are left uninitialised. The summed-area table
-// is written completely right after it is allocated; zeroing it first would
-// be a second pass over as many bytes.
-template <class T>
-struct SinIniciar : std::allocator<T> {
-  using value_type = T;
-  template <class U>
-  struct rebind {
-    using other = SinIniciar<U>;
-  };
-  SinIniciar() noexcept = default;
-  template <class U>
-  SinIniciar(const SinIniciar<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... A>
-  void construct(U* p, A&&... a) {
-    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-  }
+// Large blocks are aligned to 2 MiB and offered to the system for huge
+// pages, so that a fresh picture-sized buffer costs a handful of page faults
+// instead of thousands. Internal to the figure component.
+namespace memoria {
+inline constexpr std::size_t PAGINA_GRANDE = std::size_t{2} << 20;
+void* reservar(std::size_t bytes);
+void liberar(void* p, std::size_t bytes) noexcept;
+}  // namespace memoria
+
+// Storage of the summed-area table, two bytes a pixel, left uninitialised
+// (it is written completely right after it is made): either a block of its
+// own, or the spare capacity of the mask's buffer when the mask was written
+// over samples of three or more bytes a pixel, which leaves at least two
+// bytes a pixel unused behind it (no fresh memory at all). Borrowed storage
+// stays valid while that buffer is not reallocated; a copy always gets a
+// block of its own.
+class TablaSumas {
+ public:
+  TablaSumas() = default;
+  TablaSumas(const TablaSumas& otra) { *this = otra; }
+  TablaSumas(TablaSumas&& otra) noexcept { *this = std::move(otra); }
+  TablaSumas& operator=(const TablaSumas& otra);
+  TablaSumas& operator=(TablaSumas&& otra) noexcept;
+  ~TablaSumas() { clear(); }
+
+  std::size_t size() const noexcept { return n_; }
+  bool empty() const noexcept { return n_ == 0; }
+  const std::uint16_t* data() const noexcept { return datos_; }
+  std::uint16_t* data() noexcept { return datos_; }
+  std::uint16_t operator[](std::size_t i) const noexcept { return datos_[i]; }
+
+  // n entries in a block of its own.
+  void dimensionar(std::size_t n);
+  // n entries in the spare capacity of `duena` past its elements, when
+  // there is room (returns false and changes nothing otherwise).
+  bool en_sobrante(std::vector<std::uint8_t>& duena, std::size_t n) noexcept;
+  void clear() noexcept;
+
+ private:
+  std::uint16_t* datos_ = nullptr;
+  std::size_t n_ = 0;
+  bool propia_ = false;
+};
+
+// The picture's colours, one Rgb per pixel: either the decoded samples kept
+// in their own layout (a drawing in colour keeps its picture instead of
+// copying three bytes a pixel out of it) or colours given one by one, held
+// as 8-bit RGB samples.
+class ColoresPixeles {
+ public:
+  ColoresPixeles() = default;
+  // Adopts the samples of `pixeles` pixels in layout `disposicion`.
+  ColoresPixeles(std::vector<std::uint8_t> muestras, Disposicion disposicion, std::size_t pixeles) noexcept
+      : muestras_(std::move(muestras)), disposicion_(disposicion), pixeles_(pixeles) {}
+  ColoresPixeles(const std::vector<Rgb>& colores);
+  ColoresPixeles(std::initializer_list<Rgb> colores) : ColoresPixeles(std::vector<Rgb>(colores)) {}
+  // `pixeles` black pixels (all sample bytes 0) in layout `disposicion`.
+  static ColoresPixeles negros(std::size_t pixeles, Disposicion disposicion);
+
+  std::size_t size() const noexcept { return pixeles_; }
+  bool empty() const noexcept { return pixeles_ == 0; }
+  Rgb operator[](std::size_t i) const noexcept;
+  // Appends one colour; only for colours given one by one (layout Rgb8).
+  void push_back(Rgb color);
+  void clear() noexcept;
+
+  Disposicion disposicion() const noexcept { return disposicion_; }
+  const std::uint8_t* muestras() const noexcept { return muestras_.data(); }
+  // Pixel `destino` takes the samples of pixel `i` of `origen`, which has
+  // the same layout.
+  void copiar_pixel(std::size_t destino, const ColoresPixeles& origen, std::size_t i) noexcept;
+
+ private:
+  std::vector<std::uint8_t> muestras_;
+  Disposicion disposicion_ = Disposicion::Rgb8;
+  std::size_t pixeles_ = 0;
 };
 
 struct Silueta {
   std::vector<std::uint8_t> mascara;  // ancho_px × alto_px, 1 = figure, row-major
   // One colour per pixel, same indexing. Only filled when the request asked
   // for colour (Opciones::color); empty otherwise.
-  std::vector<Rgb> colores;
+  ColoresPixeles colores;
   std::uint64_t ancho_px = 0;
   std::uint64_t alto_px = 0;
   float aspecto = 2.0f;
@@ -57,7 +114,7 @@ struct Silueta {
   // pieces of at most 65535 pixels, a few hundred even for a whole
   // 12-megapixel picture. Half the memory of 32-bit sums, and no limit on
   // the pixel count.
-  std::vector<std::uint16_t, SinIniciar<std::uint16_t>> sumas;
+  TablaSumas sumas;
 
   // Figure pixels in the block [x0, x1) × [y0, y1) (x0 ≤ x1 ≤ ancho_px,
   // y0 ≤ y1 ≤ alto_px).
@@ -106,6 +163,18 @@ std::uint8_t elemento_ordenado(const std::uint64_t (&histograma)[256], std::uint
 // single-precision formula. The mask itself reads it from TablaDistancias.
 std::uint8_t distancia(Rgb color, Rgb fondo) noexcept;
 
+// Sums of squared channel differences to `fondo` of n 8-bit RGB pixels
+// from p: s[i] = (r − fondo.r)² + (g − fondo.g)² + (b − fondo.b)². The
+// vectorial one runs the chosen vector path and returns true when the
+// processor has it (false, writing nothing, otherwise);
+// sumas_cuadrados_rgb8 takes the widest the processor has. All give the
+// same values.
+enum class CaminoVectorial { Ssse3, Avx2 };
+void sumas_cuadrados_rgb8(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept;
+void sumas_cuadrados_rgb8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept;
+bool sumas_cuadrados_rgb8_vectorial(CaminoVectorial camino, const std::uint8_t* p, std::size_t n, Rgb fondo,
+                                    std::uint32_t* s) noexcept;
+
 // The distance depends only on the integer sum of squared channel
 // differences (at most 3 × 255² = 195075, exact in single precision), so a
 // table indexed by that sum gives it without a square root per pixel.
@@ -115,11 +184,26 @@ class TablaDistancias {
   std::uint8_t operator()(std::uint8_t r, std::uint8_t g, std::uint8_t b) const noexcept {
     return por_suma_[std::size_t{cuadrados_[0][r]} + cuadrados_[1][g] + cuadrados_[2][b]];
   }
+  // The distance for a sum of squared differences (at most 3 × 255²).
+  std::uint8_t de_suma(std::uint32_t suma) const noexcept { return por_suma_[suma]; }
+  // The entry for `suma` straight from the formula, for checking the table.
+  static std::uint8_t por_formula(std::size_t suma) noexcept;
+  static constexpr std::size_t SUMAS = 3 * 255 * 255 + 1;
+  // The table itself, indexed by that sum.
+  const std::uint8_t* por_suma() const noexcept { return por_suma_.data(); }
 
  private:
   std::uint32_t cuadrados_[3][256];
   std::vector<std::uint8_t> por_suma_;
 };
+
+// Row y of the summed-area table from the row's mask bytes (0 or 1) and row
+// y − 1 of the table (null for the first row). A vector path and its plain
+// twin, which give the same bits.
+void sumar_fila(const std::uint8_t* fila, const std::uint16_t* arriba, std::uint16_t* abajo,
+                std::size_t ancho) noexcept;
+void sumar_fila_simple(const std::uint8_t* fila, const std::uint16_t* arriba, std::uint16_t* abajo,
+                       std::size_t ancho) noexcept;
 
 std::uint8_t umbral_otsu(const std::uint64_t (&histograma)[256], std::uint64_t total_pixeles);
 

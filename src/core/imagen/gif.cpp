@@ -102,7 +102,7 @@ Resultado<ImagenDecodificada> decodificar_gif(Datos datos) {
   img.ancho = static_cast<std::uint32_t>(ancho);
   img.alto = static_cast<std::uint32_t>(alto);
   img.disposicion = Disposicion::Rgba8;
-  img.muestras.resize(*bytes);
+  dimensionar_muestras(img.muestras, *bytes);
   std::vector<GifPixelType> linea(static_cast<std::size_t>(desc.Width));
 
   auto pintar = [&](std::uint64_t fila) {

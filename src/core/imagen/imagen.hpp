@@ -64,6 +64,10 @@ struct ImagenDecodificada {
   std::vector<std::uint8_t> muestras;
 };
 
+// Resizes a sample buffer to `bytes` zeroed bytes; a picture-sized one is
+// advised for huge pages before it is first touched.
+void dimensionar_muestras(std::vector<std::uint8_t>& muestras, std::size_t bytes);
+
 // Decodes the picture (first frame of animated files). Every failure is
 // ErrorDibujo ImagenIlegible carrying the decoder's error; a decoded picture
 // always has ancho > 0 and alto > 0.

@@ -123,7 +123,7 @@ Resultado<ImagenDecodificada> decodificar_png(Datos datos) {
   img.ancho = ihdr.width;
   img.alto = ihdr.height;
   img.disposicion = disposicion;
-  img.muestras.resize(largo);
+  dimensionar_muestras(img.muestras, largo);
   if (int r = spng_decode_image(ctx.get(), img.muestras.data(), largo, fmt, banderas)) return error_spng(r);
   return img;
 }

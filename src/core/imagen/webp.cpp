@@ -91,7 +91,7 @@ Resultado<ImagenDecodificada> decodificar_webp(Datos datos) {
   const unsigned nc = canales(disposicion);
 
   if (!rasgos.has_animation) {
-    img.muestras.resize(*bytes);
+    dimensionar_muestras(img.muestras, *bytes);
     config.output.colorspace = rasgos.has_alpha ? MODE_RGBA : MODE_RGB;
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = img.muestras.data();
@@ -120,7 +120,7 @@ Resultado<ImagenDecodificada> decodificar_webp(Datos datos) {
   if (!WebPAnimDecoderGetNext(anim.get(), &lienzo, &instante) || lienzo == nullptr) {
     return error_formato(Formato::WebP, "could not decode the first frame");
   }
-  img.muestras.resize(*bytes);
+  dimensionar_muestras(img.muestras, *bytes);
   if (nc == 4) {
     std::memcpy(img.muestras.data(), lienzo, *bytes);
   } else {

@@ -1,0 +1,28 @@
+// The sample buffer of a decoded picture. A picture-sized buffer is fresh
+// memory, touched page by page as it is zeroed; advising it for transparent
+// huge pages before the first touch turns thousands of page faults into a
+// few dozen. The system may decline; the contents are the same either way.
+#include <cstdint>
+
+#include <sys/mman.h>
+
+#include "core/imagen/imagen.hpp"
+
+namespace tipomorfo {
+
+void dimensionar_muestras(std::vector<std::uint8_t>& muestras, std::size_t bytes) {
+  constexpr std::size_t PAGINA_GRANDE = std::size_t{2} << 20;
+  if (bytes >= 4 * PAGINA_GRANDE && muestras.capacity() < bytes) {
+    std::vector<std::uint8_t>().swap(muestras);
+    muestras.reserve(bytes);
+#if defined(MADV_HUGEPAGE)
+    const std::uintptr_t inicio = reinterpret_cast<std::uintptr_t>(muestras.data());
+    const std::uintptr_t a = (inicio + PAGINA_GRANDE - 1) / PAGINA_GRANDE * PAGINA_GRANDE;
+    const std::uintptr_t b = (inicio + bytes) / PAGINA_GRANDE * PAGINA_GRANDE;
+    if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
+#endif
+  }
+  muestras.resize(bytes);
+}
+
+}  // namespace tipomorfo

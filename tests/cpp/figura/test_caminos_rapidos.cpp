@@ -1,0 +1,109 @@
+// Every fast path of the figure component against its plain twin.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "comun_pruebas.hpp"
+#include "core/figura/colores_celdas.hpp"
+#include "core/figura/rejilla.hpp"
+#include "core/figura/silueta.hpp"
+
+namespace tipomorfo {
+namespace {
+
+TEST(CaminosRapidos, FilaDeSumasIgualQueLaSimple) {
+  std::mt19937 azar(11);
+  for (std::size_t ancho : {0, 1, 7, 8, 9, 15, 16, 17, 63, 1000, 4099}) {
+    std::vector<std::uint8_t> fila(ancho);
+    for (auto& v : fila) v = azar() % 2;
+    // Row above near the wrap-around, so that carries cross 2^16.
+    std::vector<std::uint16_t> arriba(ancho);
+    for (auto& v : arriba) v = static_cast<std::uint16_t>(65530 + azar() % 12);
+    for (const std::uint16_t* a : std::vector<const std::uint16_t*>{nullptr, arriba.data()}) {
+      std::vector<std::uint16_t> rapida(ancho, 1), simple(ancho, 2);
+      mascara::sumar_fila(fila.data(), a, rapida.data(), ancho);
+      mascara::sumar_fila_simple(fila.data(), a, simple.data(), ancho);
+      ASSERT_EQ(rapida, simple) << ancho;
+    }
+  }
+}
+
+TEST(CaminosRapidos, SumasDeCuadradosIgualQueLasSimples) {
+  std::mt19937 azar(12);
+  for (std::size_t n : {0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 64, 1024, 1031}) {
+    std::vector<std::uint8_t> pixeles(3 * n);
+    for (auto& v : pixeles) v = static_cast<std::uint8_t>(azar());
+    // The extremes of every channel against both extreme backgrounds.
+    if (n >= 2) pixeles[0] = pixeles[1] = pixeles[2] = 0, pixeles[3] = pixeles[4] = pixeles[5] = 255;
+    for (const Rgb fondo : {Rgb{0, 0, 0}, Rgb{255, 255, 255}, Rgb{17, 200, 99}}) {
+      std::vector<std::uint32_t> simple(n, 1), vectorial(n, 2), elegida(n, 3);
+      mascara::sumas_cuadrados_rgb8_simple(pixeles.data(), n, fondo, simple.data());
+      mascara::sumas_cuadrados_rgb8(pixeles.data(), n, fondo, elegida.data());
+      EXPECT_EQ(elegida, simple) << n;
+      for (const auto camino : {mascara::CaminoVectorial::Ssse3, mascara::CaminoVectorial::Avx2}) {
+        if (mascara::sumas_cuadrados_rgb8_vectorial(camino, pixeles.data(), n, fondo, vectorial.data())) {
+          EXPECT_EQ(vectorial, simple) << n << " camino " << static_cast<int>(camino);
+        }
+      }
+    }
+  }
+}
+
+TEST(CaminosRapidos, ColoresSoloDeLaFiguraIgualQueTodos) {
+  std::mt19937 azar(13);
+  for (auto [w, h, columnas] : {std::tuple{37, 23, 5}, {64, 64, 80}, {200, 90, 13}}) {
+    std::vector<std::uint8_t> m(std::size_t(w) * h);
+    for (auto& v : m) v = azar() % 3 != 0;
+    Silueta s = prueba::silueta_de(w, h, m, 1.5f);
+    std::vector<Rgb> colores(m.size());
+    for (auto& c : colores) c = Rgb{std::uint8_t(azar()), std::uint8_t(azar()), std::uint8_t(azar())};
+    s.colores = colores;
+    const Rejilla rejilla = rejilla_en(s, columnas);
+    const ColoresRejilla todos = colores_de_celdas(s, columnas);
+    const ColoresRejilla solo = colores_de_celdas(s, columnas, &rejilla);
+    ASSERT_EQ(solo.celdas.size(), todos.celdas.size());
+    for (std::size_t k = 0; k < todos.celdas.size(); ++k) {
+      EXPECT_EQ(solo.celdas[k], rejilla.celdas[k] ? todos.celdas[k] : Rgb{}) << k;
+    }
+  }
+}
+
+TEST(CaminosRapidos, RejillaIgualQueLaCuentaDirecta) {
+  // Precomputed column bounds (up to 2^16 columns) and bounds cell by cell
+  // (more), small and large blocks, against counting the block's pixels.
+  std::mt19937 azar(14);
+  for (auto [w, h, columnas, aspecto] : {std::tuple{300, 7, 3, 2.0f}, {300, 7, 1000, 0.01f}, {300, 7, 70000, 800.0f},
+                                        {3000, 40, 2, 0.02f}, {3000, 40, 1, 0.02f}}) {
+    std::vector<std::uint8_t> m(std::size_t(w) * h);
+    for (auto& v : m) v = azar() % 2;
+    const Silueta s = prueba::silueta_de(w, h, m, aspecto);
+    const GeometriaCeldas g = geometria_celdas(w, h, aspecto, columnas);
+    const Rejilla rejilla = rejilla_en(s, columnas);
+    ASSERT_EQ(rejilla.num_filas, g.filas);
+    std::uint64_t total = 0;
+    for (std::uint64_t r = 0; r < g.filas; ++r) {
+      for (std::uint64_t i = 0; i < g.columnas; ++i) {
+        std::uint64_t figura = 0;
+        for (std::uint64_t y = g.y0(r); y < g.y1(r); ++y)
+          for (std::uint64_t x = g.x0(i); x < g.x1(i); ++x) figura += m[y * w + x];
+        const std::uint8_t esperada = 2 * figura >= (g.x1(i) - g.x0(i)) * (g.y1(r) - g.y0(r));
+        ASSERT_EQ(rejilla.en(r, i), esperada) << columnas << " " << r << "," << i;
+        total += esperada;
+      }
+    }
+    EXPECT_EQ(capacidad(s, columnas), total);
+  }
+}
+
+TEST(CaminosRapidos, TablaDeDistanciasIgualQueLaFormula) {
+  // The table is filled by runs; every entry must still be the formula's.
+  const mascara::TablaDistancias tabla(Rgb{1, 2, 3});
+  for (std::size_t s = 0; s < mascara::TablaDistancias::SUMAS; ++s) {
+    ASSERT_EQ(tabla.de_suma(static_cast<std::uint32_t>(s)), mascara::TablaDistancias::por_formula(s)) << s;
+  }
+}
+
+}  // namespace
+}  // namespace tipomorfo
