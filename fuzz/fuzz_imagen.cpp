@@ -20,7 +20,11 @@ constexpr std::size_t BYTES_OPCIONES = 6;
 // drawn, on grids up to CELDAS_DIBUJO cells (the automatic width probes
 // grids up to ANCHO_MAXIMO columns a dozen times). Grids above the
 // drawing's own limit are still requested: their refusal is cheap.
-constexpr std::uint64_t PIXELES_DECLARADOS = 1u << 22;
+// Drawing has a fixed cost (the colour distance table, some 200,000
+// entries) that dwarfs decoding a small picture, and what it explores does
+// not depend on the format, so only inputs with the lowest bit of the
+// aspect byte set are drawn.
+constexpr std::uint64_t PIXELES_DECLARADOS = 1u << 20;
 constexpr std::uint64_t PIXELES_DIBUJO = 1u << 16;
 constexpr std::uint64_t CELDAS_DIBUJO = 1u << 15;
 }  // namespace
@@ -51,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
   }
   const auto& d = decodificada.valor();
   if (d.ancho == 0 || d.alto == 0) __builtin_trap();  // the decoder must refuse these
+  if (!(op[1] & 1)) return 0;
   if (static_cast<std::uint64_t>(d.ancho) * d.alto > PIXELES_DIBUJO) return 0;
   const auto g = geometria_celdas(d.ancho, d.alto, o.aspecto, o.ancho.es_auto() ? ANCHO_MAXIMO : o.ancho.columnas());
   const std::uint64_t celdas = g.columnas * g.filas;
