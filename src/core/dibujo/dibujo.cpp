@@ -36,7 +36,9 @@ Resultado<std::uint64_t> ancho_automatico(const Silueta& silueta, std::uint64_t 
 
 Resultado<std::string> dibujar_texto(ImagenDecodificada imagen, std::string_view texto,
                                      const Opciones& opciones) {
-  auto silueta = extraer_silueta(std::move(imagen), opciones);
+  // Nothing here reads the mask pixel by pixel except the cell colours,
+  // which recover its rows from the table.
+  auto silueta = extraer_silueta(std::move(imagen), opciones, /*conservar_mascara=*/false);
   if (!silueta) return std::move(silueta).error();
 
   auto letras = preparar_letras(texto, opciones.espacios, opciones.repetir);

@@ -192,15 +192,19 @@ void cerrar(std::uint8_t* m, std::size_t ancho, std::size_t alto, std::uint64_t 
 
 }  // namespace
 
-void suavizar_mascara(std::vector<std::uint8_t>& mascara, std::uint64_t ancho, std::uint64_t alto,
-                      std::uint64_t radio) {
+void suavizar_mascara(std::uint8_t* mascara, std::uint64_t ancho, std::uint64_t alto, std::uint64_t radio) {
   if (radio == 0 || ancho == 0 || alto == 0) return;
   // 32-bit counters suit every decoded picture and vectorise twice as wide.
   if (ancho < UINT32_MAX && alto < UINT32_MAX) {
-    cerrar<std::uint32_t>(mascara.data(), ancho, alto, radio);
+    cerrar<std::uint32_t>(mascara, ancho, alto, radio);
   } else {
-    cerrar<std::uint64_t>(mascara.data(), ancho, alto, radio);
+    cerrar<std::uint64_t>(mascara, ancho, alto, radio);
   }
+}
+
+void suavizar_mascara(std::vector<std::uint8_t>& mascara, std::uint64_t ancho, std::uint64_t alto,
+                      std::uint64_t radio) {
+  suavizar_mascara(mascara.data(), ancho, alto, radio);
 }
 
 }  // namespace tipomorfo::mascara

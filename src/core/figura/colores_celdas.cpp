@@ -9,6 +9,7 @@
 // leaves a sum of non-negative terms unchanged, so there is no branch per
 // pixel.
 #include <cmath>
+#include <vector>
 
 #include "core/figura/colores_celdas.hpp"
 #include "core/figura/pixeles.hpp"
@@ -46,7 +47,10 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
   const Lineal lineal;
   const std::size_t ancho = silueta.ancho_px;
   const std::size_t columnas = g.columnas;
-  const std::uint8_t* m = silueta.mascara.data();
+  // The mask's rows straight from `mascara`, or recovered from the table
+  // into `fila` when the silhouette does not keep it.
+  const std::uint8_t* m = silueta.mascara.empty() ? nullptr : silueta.mascara.data();
+  std::vector<std::uint8_t> fila(m == nullptr ? ancho : 0);
   const std::uint8_t* muestras = silueta.colores.muestras();
   std::vector<std::size_t> x0(columnas), x1(columnas);
   for (std::size_t i = 0; i < columnas; ++i) {
@@ -65,7 +69,12 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
     for (const std::size_t i : elegidas) sumas[i] = Suma{};
     const std::size_t y1 = g.y1(r);
     for (std::size_t y = g.y0(r); y < y1; ++y) {
-      const std::uint8_t* mf = m + y * ancho;
+      const std::uint8_t* mf = fila.data();
+      if (m != nullptr) {
+        mf = m + y * ancho;
+      } else {
+        silueta.fila_mascara(y, fila.data());
+      }
       const std::uint8_t* pf = muestras + y * ancho * L::paso;
       for (const std::size_t i : elegidas) {
         Suma s = sumas[i];
@@ -100,7 +109,8 @@ ColoresRejilla colores_de_celdas(const Silueta& silueta, std::uint64_t columnas,
   resultado.num_filas = g.filas;
   resultado.celdas.assign(g.filas * columnas, Rgb{});
   const std::size_t pixeles = silueta.ancho_px * silueta.alto_px;
-  if (pixeles == 0 || silueta.mascara.size() != pixeles || silueta.colores.size() != pixeles) {
+  const bool mascara_legible = silueta.mascara.size() == pixeles || (silueta.mascara.empty() && silueta.sumas.size() == pixeles);
+  if (pixeles == 0 || !mascara_legible || silueta.colores.size() != pixeles) {
     return resultado;
   }
   pixeles::con_lector(silueta.colores.disposicion(), [&](auto lector) {

@@ -136,12 +136,16 @@ std::size_t inundar(std::uint8_t* m, std::size_t ancho, std::size_t alto) {
 }
 }  // namespace
 
-std::size_t marcar_fondo_exterior(std::vector<std::uint8_t>& mascara, std::uint64_t ancho,
-                                  std::uint64_t alto) {
+std::size_t marcar_fondo_exterior(std::uint8_t* mascara, std::uint64_t ancho, std::uint64_t alto) {
   if (ancho == 0 || alto == 0) return 0;
   // Decoded pictures have 32-bit sides: spans of 32-bit fields halve the stack.
-  if (ancho <= UINT32_MAX && alto <= UINT32_MAX) return inundar<std::uint32_t>(mascara.data(), ancho, alto);
-  return inundar<std::uint64_t>(mascara.data(), ancho, alto);
+  if (ancho <= UINT32_MAX && alto <= UINT32_MAX) return inundar<std::uint32_t>(mascara, ancho, alto);
+  return inundar<std::uint64_t>(mascara, ancho, alto);
+}
+
+std::size_t marcar_fondo_exterior(std::vector<std::uint8_t>& mascara, std::uint64_t ancho,
+                                  std::uint64_t alto) {
+  return marcar_fondo_exterior(mascara.data(), ancho, alto);
 }
 
 void rellenar_huecos(std::vector<std::uint8_t>& mascara, std::uint64_t ancho, std::uint64_t alto) {

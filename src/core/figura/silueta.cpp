@@ -82,6 +82,27 @@ void construir_sumas_con(Silueta& silueta, F&& final, bool en_sobrante = false) 
   }
 }
 
+// Builds the summed-area table over the mask it is built from: the mask,
+// `alto` rows of `ancho` bytes, lies in the second half of the table's own
+// block (n bytes from byte n, n = ancho × alto). Row y of the table covers
+// bytes [2y·ancho, 2(y+1)·ancho) and mask row r bytes [n + r·ancho,
+// n + (r+1)·ancho); as (y+1)·ancho ≤ n they meet only for r ≤ 2y + 1 − alto
+// ≤ y, so a table row only ever covers mask rows already read. Each mask
+// row goes through final(v) into a row of its own before its table row is
+// written.
+template <class F>
+void construir_sumas_sobre_mascara(Silueta& silueta, const std::uint8_t* m, F&& final) {
+  const std::size_t ancho = silueta.ancho_px;
+  const std::size_t alto = silueta.alto_px;
+  std::uint16_t* s = silueta.sumas.data();
+  std::vector<std::uint8_t> fila(ancho);
+  for (std::size_t y = 0; y < alto; ++y) {
+    const std::uint8_t* origen = m + y * ancho;
+    for (std::size_t x = 0; x < ancho; ++x) fila[x] = final(origen[x]);
+    mascara::sumar_fila(fila.data(), y == 0 ? nullptr : s + (y - 1) * ancho, s + y * ancho, ancho);
+  }
+}
+
 // Whether the 16 bytes from p are all equal.
 bool dieciseis_iguales(const std::uint8_t* p) noexcept {
   std::uint64_t a, b;
@@ -214,7 +235,8 @@ void liberar_sobrante(std::vector<std::uint8_t>& v, std::size_t desde_byte) noex
 
 }  // namespace
 
-Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& opciones) {
+Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& opciones,
+                                   bool conservar_mascara) {
   if (!opciones.ancho.es_auto() && opciones.ancho.columnas() == 0) {
     return ErrorDibujo::opcion_invalida("ancho debe ser > 0");
   }
@@ -234,12 +256,20 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
     return s;
   }
 
+  // With colour and no need to keep the mask, the mask is made in the tail
+  // of the table's block and the table is later written over it.
+  const bool bajo_la_tabla = opciones.color && !conservar_mascara;
+  std::uint8_t* m = nullptr;
   pixeles::con_lector(imagen.disposicion, [&](auto lector) {
     using L = decltype(lector);
     if (imagen.muestras.size() / L::paso < n) {
       throw std::logic_error("extraer_silueta: la imagen tiene menos muestras que píxeles");
     }
-    if (opciones.color) {
+    if (bajo_la_tabla) {
+      s.sumas.dimensionar(n);
+      m = reinterpret_cast<std::uint8_t*>(s.sumas.data()) + n;
+      separar<L>(imagen.muestras.data(), ancho, alto, opciones.umbral, m);
+    } else if (opciones.color) {
       dimensionar_muestras(s.mascara, n);
       separar<L>(imagen.muestras.data(), ancho, alto, opciones.umbral, s.mascara.data());
     } else {
@@ -254,12 +284,22 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   // works on the mask alone.
   if (opciones.color) s.colores = ColoresPixeles(std::move(imagen.muestras), imagen.disposicion, n);
   std::vector<std::uint8_t>().swap(imagen.muestras);
+  if (!bajo_la_tabla) m = s.mascara.data();
 
-  mascara::suavizar_mascara(s.mascara, ancho, alto, opciones.suavizar);
+  mascara::suavizar_mascara(m, ancho, alto, opciones.suavizar);
   // The hole fill's last step (reached background, 2, stays background;
   // figure and unreached holes become figure) and the inversion share the
   // pass that builds the summed-area table.
   const std::uint8_t inv = opciones.invertir ? 1 : 0;
+  if (bajo_la_tabla) {
+    if (!opciones.huecos) {
+      mascara::marcar_fondo_exterior(m, ancho, alto);
+      construir_sumas_sobre_mascara(s, m, [inv](std::uint8_t v) -> std::uint8_t { return (v != 2) ^ inv; });
+    } else {
+      construir_sumas_sobre_mascara(s, m, [inv](std::uint8_t v) -> std::uint8_t { return v ^ inv; });
+    }
+    return s;
+  }
   // Without colour the table goes into what the samples leave free behind
   // the mask, and whatever is left after it is given back.
   const bool en_sobrante = !opciones.color;
@@ -292,6 +332,26 @@ std::uint64_t Silueta::figura_en_piezas(std::uint64_t x0, std::uint64_t y0, std:
     }
   }
   return total;
+}
+
+void Silueta::fila_mascara(std::uint64_t y, std::uint8_t* destino) const noexcept {
+  const std::size_t ancho = ancho_px;
+  if (mascara.size() == ancho * alto_px) {
+    std::memcpy(destino, mascara.data() + y * ancho, ancho);
+    return;
+  }
+  if (ancho == 0) return;
+  const std::uint16_t* abajo = sumas.data() + y * ancho;
+  if (y == 0) {
+    destino[0] = static_cast<std::uint8_t>(abajo[0]);
+    for (std::size_t x = 1; x < ancho; ++x) destino[x] = static_cast<std::uint8_t>(abajo[x] - abajo[x - 1]);
+    return;
+  }
+  const std::uint16_t* arriba = abajo - ancho;
+  destino[0] = static_cast<std::uint8_t>(abajo[0] - arriba[0]);
+  for (std::size_t x = 1; x < ancho; ++x) {
+    destino[x] = static_cast<std::uint8_t>(abajo[x] - arriba[x] - abajo[x - 1] + arriba[x - 1]);
+  }
 }
 
 void construir_sumas(Silueta& silueta) {

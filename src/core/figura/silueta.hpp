@@ -138,13 +138,26 @@ struct Silueta {
   std::uint16_t suma_hasta(std::uint64_t x, std::uint64_t y) const noexcept {
     return x == 0 || y == 0 ? 0 : sumas[(y - 1) * ancho_px + (x - 1)];
   }
+
+  // Row y of the mask, ancho_px bytes of 0 or 1, into `destino`: copied
+  // from `mascara` when the silhouette keeps it, otherwise recovered from
+  // `sumas` (the entry of a single pixel by inclusion–exclusion, mod 2^16).
+  void fila_mascara(std::uint64_t y, std::uint8_t* destino) const noexcept;
 };
 
 // Builds the silhouette. Takes the picture by value so that its samples can
 // be released as soon as they are no longer needed. Fails only with
 // OpcionInvalida ("ancho debe ser > 0", "aspecto debe ser > 0"), checked
 // before any pixel is looked at.
-Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& opciones);
+//
+// With `conservar_mascara` false and colour asked for, `mascara` is left
+// empty: the mask is built in the tail of the table's own block and the
+// table, written row by row from the top, takes its place, so the picture's
+// samples and the table are the only picture-sized buffers. Its rows are
+// then read through Silueta::fila_mascara. (Without colour the mask sits
+// over the samples and is always kept.)
+Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& opciones,
+                                   bool conservar_mascara = true);
 
 // (Re)builds `sumas` from `mascara`; for silhouettes made by other means
 // (tests, the heartbeat zoom).
@@ -212,12 +225,14 @@ std::uint8_t umbral_otsu(const std::uint64_t (&histograma)[256], std::uint64_t t
 // the picture's edges. Cost and memory do not depend on the radius.
 void suavizar_mascara(std::vector<std::uint8_t>& mascara, std::uint64_t ancho, std::uint64_t alto,
                       std::uint64_t radio);
+void suavizar_mascara(std::uint8_t* mascara, std::uint64_t ancho, std::uint64_t alto, std::uint64_t radio);
 
 // Marks with 2 every background pixel (0) that a 4-connected flood from the
 // border reaches; figure (1) and unreached background stay as they are.
 // Returns the largest number of pending spans it held at once.
 std::size_t marcar_fondo_exterior(std::vector<std::uint8_t>& mascara, std::uint64_t ancho,
                                   std::uint64_t alto);
+std::size_t marcar_fondo_exterior(std::uint8_t* mascara, std::uint64_t ancho, std::uint64_t alto);
 
 // Turns background not reachable from the border (4-connectivity) into figure.
 void rellenar_huecos(std::vector<std::uint8_t>& mascara, std::uint64_t ancho, std::uint64_t alto);

@@ -1,6 +1,8 @@
 // Every fast path of the figure component against its plain twin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -102,6 +104,60 @@ TEST(CaminosRapidos, TablaDeDistanciasIgualQueLaFormula) {
   const mascara::TablaDistancias tabla(Rgb{1, 2, 3});
   for (std::size_t s = 0; s < mascara::TablaDistancias::SUMAS; ++s) {
     ASSERT_EQ(tabla.de_suma(static_cast<std::uint32_t>(s)), mascara::TablaDistancias::por_formula(s)) << s;
+  }
+}
+
+TEST(CaminosRapidos, MascaraBajoLaTablaIgualQueLaConservada) {
+  // A drawing in colour builds its mask under the table and reads its rows
+  // back from it; against the silhouette that keeps the mask, for every
+  // step of the mask and pictures of more than 65536 pixels (the table
+  // wraps around).
+  std::mt19937 azar(14);
+  for (auto [w, h] : {std::tuple{1, 1}, {1, 9}, {9, 1}, {37, 23}, {300, 260}}) {
+    ImagenDecodificada im;
+    im.ancho = w;
+    im.alto = h;
+    im.disposicion = Disposicion::Rgb8;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const int dx = 2 * x - w, dy = 2 * y - h, d = dx * dx + dy * dy;
+        // A ring around a hole, on a light background, with noise.
+        const bool figura = d < w * w / 2 && d > w * w / 12;
+        const int base = figura ? 60 : 230;
+        for (int c = 0; c < 3; ++c) im.muestras.push_back(static_cast<std::uint8_t>(base + azar() % 20));
+      }
+    }
+    for (const bool huecos : {false, true}) {
+      for (const bool invertir : {false, true}) {
+        for (const std::uint64_t suavizar : {0, 2}) {
+          for (const std::optional<std::uint8_t> umbral : {std::optional<std::uint8_t>{}, {std::uint8_t{40}}}) {
+            Opciones o;
+            o.color = true;
+            o.huecos = huecos;
+            o.invertir = invertir;
+            o.suavizar = suavizar;
+            o.umbral = umbral;
+            auto conservada = extraer_silueta(im, o, true);
+            auto bajo = extraer_silueta(im, o, false);
+            ASSERT_TRUE(conservada && bajo);
+            ASSERT_TRUE(bajo->mascara.empty());
+            ASSERT_EQ(bajo->sumas.size(), conservada->sumas.size());
+            ASSERT_TRUE(std::equal(bajo->sumas.data(), bajo->sumas.data() + bajo->sumas.size(),
+                                   conservada->sumas.data()));
+            std::vector<std::uint8_t> fila(w, 7);
+            for (int y = 0; y < h; ++y) {
+              bajo->fila_mascara(y, fila.data());
+              ASSERT_TRUE(std::equal(fila.begin(), fila.end(), conservada->mascara.begin() + y * w)) << w << "x" << h;
+            }
+            for (const std::uint64_t columnas : {1, 7, 40}) {
+              const Rejilla rejilla = rejilla_en(*conservada, columnas);
+              EXPECT_EQ(colores_de_celdas(*bajo, columnas, &rejilla).celdas,
+                        colores_de_celdas(*conservada, columnas, &rejilla).celdas);
+            }
+          }
+        }
+      }
+    }
   }
 }
 
