@@ -75,7 +75,7 @@ PY
 "$herramientas/bin/python" - "$trabajo/informe.json" <<'PY'
 import json, sys
 informe = json.load(open(sys.argv[1]))
-resultados = [(m["name"], m["result"]) for spec in informe["specs"].values() for m in spec.get("wheel", [])]
+resultados = [(m["name"], m["result"]) for entrada in informe["specs"].values() for m in entrada.get("wheel", [])]
 if not resultados:
     sys.exit("rueda.sh: abi3audit no examinó ninguna extensión")
 for nombre, r in resultados:

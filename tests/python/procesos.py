@@ -24,3 +24,30 @@ def esperar_llamada(pid, llamada):
         if campos[:1] == [str(numero)]:
             return
         select.select([], [], [], 0.01)
+
+
+def interrumpir_espera_de_imagen(tmp_path, llamada, orden, **popen):
+    """Runs `orden` (a callable given the path of a named pipe standing for
+    the picture) so that it blocks in `llamada` on that pipe: in the open
+    when there is no writer, in the read when a writer never writes. Then
+    sends SIGINT and returns (returncode, stdout, stderr)."""
+    import signal
+    import subprocess
+
+    tuberia = tmp_path / "foto.png"
+    os.mkfifo(tuberia)
+    # Held open for reading and writing, it is a writer that never writes.
+    escritor = os.open(tuberia, os.O_RDWR) if llamada == "read" else None
+    p = subprocess.Popen(orden(str(tuberia)), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, **popen)
+    try:
+        esperar_llamada(p.pid, llamada)
+        p.send_signal(signal.SIGINT)
+        salida, errores = p.communicate(timeout=30)
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+        if escritor is not None:
+            os.close(escritor)
+    return p.returncode, salida, errores

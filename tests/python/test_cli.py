@@ -359,24 +359,11 @@ def test_ctrl_c_esperando_el_texto(foto):
 def test_ctrl_c_esperando_la_imagen(tmp_path, llamada):
     # A picture path that is a named pipe with no writer (or a writer that
     # never writes) ends on Ctrl+C like the wait for the text.
-    from procesos import esperar_llamada
+    from procesos import interrumpir_espera_de_imagen
 
-    tuberia = tmp_path / "foto.png"
-    os.mkfifo(tuberia)
-    escritor = os.open(tuberia, os.O_RDWR) if llamada == "read" else None
-    p = subprocess.Popen(orden() + [str(tuberia), "-t", "hola"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                         stderr=subprocess.PIPE, env=entorno())
-    try:
-        esperar_llamada(p.pid, llamada)
-        p.send_signal(signal.SIGINT)
-        salida, errores = p.communicate(timeout=30)
-    finally:
-        if p.poll() is None:
-            p.kill()
-            p.wait()
-        if escritor is not None:
-            os.close(escritor)
-    assert (p.returncode, salida, errores) == (130, b"", b"\n")
+    resultado = interrumpir_espera_de_imagen(tmp_path, llamada, lambda ruta: orden() + [ruta, "-t", "hola"],
+                                             env=entorno())
+    assert resultado == (130, b"", b"\n")
 
 
 def test_ctrl_c_tecleando_el_texto_en_la_terminal(foto):

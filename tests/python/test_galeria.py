@@ -11,9 +11,9 @@ REGENERAR = "python3 scripts/generar_galeria.py"
 
 
 def cargar_script():
-    spec = importlib.util.spec_from_file_location("generar_galeria", RAIZ / "scripts" / "generar_galeria.py")
-    modulo = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(modulo)
+    definicion = importlib.util.spec_from_file_location("generar_galeria", RAIZ / "scripts" / "generar_galeria.py")
+    modulo = importlib.util.module_from_spec(definicion)
+    definicion.loader.exec_module(modulo)
     return modulo
 
 

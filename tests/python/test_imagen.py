@@ -347,23 +347,9 @@ except KeyboardInterrupt:
 def test_ctrl_c_esperando_la_imagen(tmp_path, funcion, llamada):
     # A named pipe blocks the open until a writer comes, and the read until
     # it writes: Ctrl+C ends either wait with Python's KeyboardInterrupt.
-    from procesos import esperar_llamada
+    from procesos import interrumpir_espera_de_imagen
 
-    tuberia = tmp_path / "foto.png"
-    os.mkfifo(tuberia)
-    # Held open for reading and writing, it is a writer that never writes.
-    escritor = os.open(tuberia, os.O_RDWR) if llamada == "read" else None
-    p = subprocess.Popen([sys.executable, "-c", ESPERAR_IMAGEN, str(tuberia), funcion],
-                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                         env=dict(os.environ, PYTHONPATH=os.path.dirname(os.path.abspath(tipomorfo.__file__))))
-    try:
-        esperar_llamada(p.pid, llamada)
-        p.send_signal(signal.SIGINT)
-        salida, errores = p.communicate(timeout=30)
-    finally:
-        if p.poll() is None:
-            p.kill()
-            p.wait()
-        if escritor is not None:
-            os.close(escritor)
-    assert (p.returncode, salida, errores) == (0, b"KeyboardInterrupt\n", b"")
+    resultado = interrumpir_espera_de_imagen(
+        tmp_path, llamada, lambda ruta: [sys.executable, "-c", ESPERAR_IMAGEN, ruta, funcion],
+        env=dict(os.environ, PYTHONPATH=os.path.dirname(os.path.abspath(tipomorfo.__file__))))
+    assert resultado == (0, b"KeyboardInterrupt\n", b"")
