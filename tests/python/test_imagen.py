@@ -13,7 +13,6 @@ kind of failure becomes.
 
 import io
 import os
-import signal
 import struct
 import subprocess
 import sys
