@@ -2,6 +2,7 @@
 
 import os
 import select
+import time
 
 import pytest
 
@@ -12,18 +13,41 @@ LLAMADAS = {
 }
 
 
-def esperar_llamada(pid, llamada):
-    """Waits until the process sits in the system call `llamada`, as
-    /proc/{pid}/syscall shows it; skips where that cannot be seen."""
+def esperar_llamada(pid, llamada, tuberia):
+    """Waits until the process sits in the system call `llamada` on the named
+    pipe `tuberia`, as /proc/{pid} shows it; skips where that cannot be seen.
+    Only a wait on that pipe counts: the interpreter's own start-up opens and
+    reads other files, and a signal sent then would come before its handler."""
     numero = LLAMADAS[llamada].get(os.uname().machine)
     if numero is None or not os.path.exists(f"/proc/{pid}/syscall"):
         pytest.skip("no se puede ver en qué llamada espera el proceso")
+    limite = time.monotonic() + 60
     while True:
         with open(f"/proc/{pid}/syscall") as f:
             campos = f.read().split()
-        if campos[:1] == [str(numero)]:
+        if campos[:1] == [str(numero)] and en_la_tuberia(pid, llamada, campos, tuberia):
             return
+        if time.monotonic() > limite:
+            pytest.fail(f"el proceso no llegó a esperar en {llamada} sobre la tubería")
         select.select([], [], [], 0.01)
+
+
+def en_la_tuberia(pid, llamada, campos, tuberia):
+    if llamada == "read":
+        # The first argument is the descriptor being read.
+        try:
+            return os.readlink(f"/proc/{pid}/fd/{int(campos[1], 16)}") == str(tuberia)
+        except (OSError, IndexError, ValueError):
+            return False
+    # An open that waits for the other end of a named pipe sleeps in the
+    # kernel's wait for a partner.
+    # Where the system hides that ("0"), any open counts, as before.
+    try:
+        with open(f"/proc/{pid}/wchan") as f:
+            donde = f.read().strip()
+    except OSError:
+        return True
+    return donde in ("", "0") or "partner" in donde
 
 
 def interrumpir_espera_de_imagen(tmp_path, llamada, orden, **popen):
@@ -41,7 +65,7 @@ def interrumpir_espera_de_imagen(tmp_path, llamada, orden, **popen):
     p = subprocess.Popen(orden(str(tuberia)), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE, **popen)
     try:
-        esperar_llamada(p.pid, llamada)
+        esperar_llamada(p.pid, llamada, tuberia)
         p.send_signal(signal.SIGINT)
         salida, errores = p.communicate(timeout=30)
     finally:
