@@ -262,14 +262,7 @@ def test_ctrl_c_en_una_terminal(foto):
             assert listos, "la animación no empezó"
             leido += os.read(maestro, 65536)
         p.send_signal(signal.SIGINT)
-        while True:
-            try:
-                bloque = os.read(maestro, 65536)
-            except OSError:  # EIO once the child has closed the terminal
-                break
-            if not bloque:
-                break
-            leido += bloque
+        leido = leer_hasta_que_cierre(maestro, leido)
         assert p.wait(timeout=60) == 0
     finally:
         if p.poll() is None:
@@ -323,6 +316,21 @@ def test_cli_no_admite_argumentos():
         tipomorfo.cli("foto.png")
     assert tipomorfo.cli.__doc__ == "Punto de entrada del script `tipomorfo`. Devuelve el código de salida."
     assert tipomorfo.cli.__text_signature__ == "()"
+
+
+def leer_hasta_que_cierre(maestro, leido=b""):
+    """Reads a pseudo-terminal's master side on until the child closes the
+    terminal; returns `leido` with what came."""
+    while True:
+        listos, _, _ = select.select([maestro], [], [], 60)
+        assert listos, f"la orden no terminó; leído: {leido!r}"
+        try:
+            bloque = os.read(maestro, 65536)
+        except OSError:  # EIO once the child has closed the terminal
+            return leido
+        if not bloque:
+            return leido
+        leido += bloque
 
 
 def esperar_lectura_de_stdin(pid):
@@ -380,16 +388,7 @@ def test_ctrl_c_tecleando_el_texto_en_la_terminal(foto):
     try:
         esperar_lectura_de_stdin(pid)
         os.write(maestro, b"\x03")
-        while True:
-            listos, _, _ = select.select([maestro], [], [], 60)
-            assert listos, f"la orden no terminó; leído: {leido!r}"
-            try:
-                bloque = os.read(maestro, 65536)
-            except OSError:  # EIO once the child has closed the terminal
-                break
-            if not bloque:
-                break
-            leido += bloque
+        leido = leer_hasta_que_cierre(maestro, leido)
         _, estado = os.waitpid(pid, 0)
     finally:
         os.close(maestro)

@@ -81,6 +81,20 @@ GeometriaCeldas geometria_de(const Silueta& s, std::uint64_t columnas) noexcept 
 // large as the grid.
 constexpr std::uint64_t COLUMNAS_PRECALCULADAS = std::uint64_t{1} << 16;
 
+// The pixel columns [x0, x1) of grid column i, given the x0 that column
+// i - 1 left for it, and the x0 it leaves for column i + 1 (x1 of one column
+// and x0 of the next come from the same product).
+struct LimitesColumna {
+  std::uint64_t x1;
+  std::uint64_t siguiente;
+};
+inline LimitesColumna limites_columna(const Silueta& s, const GeometriaCeldas& g, std::uint64_t i,
+                                      std::uint64_t x0) {
+  const std::uint64_t corte = truncar(static_cast<float>(i + 1) * g.ancho_celda);
+  const std::uint64_t x1 = std::min(std::max(corte, x0 + 1), s.ancho_px);
+  return {x1, std::min(s.ancho_px - 1, corte)};
+}
+
 // recorrer_celdas for any number of columns, bounds computed cell by cell.
 template <class F>
 void recorrer_celdas_sueltas(const Silueta& s, const GeometriaCeldas& g, F&& f) {
@@ -90,13 +104,10 @@ void recorrer_celdas_sueltas(const Silueta& s, const GeometriaCeldas& g, F&& f) 
     const std::uint64_t alto = y1 - y0;
     std::uint64_t x0 = 0;
     for (std::uint64_t i = 0; i < g.columnas; ++i) {
-      const std::uint64_t corte = truncar(static_cast<float>(i + 1) * g.ancho_celda);
-      std::uint64_t x1 = corte;
-      if (x1 < x0 + 1) x1 = x0 + 1;
-      if (x1 > s.ancho_px) x1 = s.ancho_px;
-      const std::uint64_t figura = s.figura_en(x0, y0, x1, y1);
-      f(r, i, 2 * figura >= (x1 - x0) * alto);
-      x0 = std::min(s.ancho_px - 1, corte);
+      const LimitesColumna c = limites_columna(s, g, i, x0);
+      const std::uint64_t figura = s.figura_en(x0, y0, c.x1, y1);
+      f(r, i, 2 * figura >= (c.x1 - x0) * alto);
+      x0 = c.siguiente;
     }
   }
 }
@@ -117,20 +128,15 @@ void recorrer_celdas(const Silueta& s, const GeometriaCeldas& g, F&& f) {
     recorrer_celdas_sueltas(s, g, f);
     return;
   }
-  // x1 of one column and x0 of the next come from the same product, so
-  // each column needs one.
   std::vector<std::uint64_t> xa(g.columnas), xb(g.columnas);
   std::uint64_t ancho_max = 0;
   std::uint64_t x0 = 0;
   for (std::uint64_t i = 0; i < g.columnas; ++i) {
-    const std::uint64_t corte = truncar(static_cast<float>(i + 1) * g.ancho_celda);
-    std::uint64_t x1 = corte;
-    if (x1 < x0 + 1) x1 = x0 + 1;
-    if (x1 > s.ancho_px) x1 = s.ancho_px;
+    const LimitesColumna c = limites_columna(s, g, i, x0);
     xa[i] = x0;
-    xb[i] = x1;
-    ancho_max = std::max(ancho_max, x1 - x0);
-    x0 = std::min(s.ancho_px - 1, corte);
+    xb[i] = c.x1;
+    ancho_max = std::max(ancho_max, c.x1 - x0);
+    x0 = c.siguiente;
   }
   const std::uint16_t* sumas = s.sumas.data();
   for (std::uint64_t r = 0; r < g.filas; ++r) {
