@@ -18,6 +18,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "core/figura/histograma.hpp"
 #include "core/figura/pixeles.hpp"
 #include "core/figura/silueta.hpp"
 
@@ -103,15 +104,6 @@ void construir_sumas_sobre_mascara(Silueta& silueta, const std::uint8_t* m, F&& 
   }
 }
 
-// Whether the 16 bytes from p are all equal.
-bool dieciseis_iguales(const std::uint8_t* p) noexcept {
-  std::uint64_t a, b;
-  std::memcpy(&a, p, 8);
-  std::memcpy(&b, p + 8, 8);
-  const std::uint64_t primero = std::uint64_t{p[0]} * 0x0101010101010101u;
-  return ((a ^ primero) | (b ^ primero)) == 0;
-}
-
 bool aspecto_valido(float aspecto) noexcept { return aspecto > 0.0f && std::isfinite(aspecto); }
 
 // Builds the mask (1 = figure) before closing, hole fill and inversion. `m`
@@ -168,24 +160,8 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
     return;
   }
 
-  // Distances go into the mask buffer; the histogram is kept in eight
-  // interleaved parts so that equal neighbouring distances (long runs of
-  // them in a photo) do not wait on each other's increment.
-  constexpr std::size_t PARTES = 8;
-  std::uint64_t partes[PARTES][256] = {};
-  // Sixteen equal distances in a row, the rule on a flat background, are
-  // counted with one addition.
-  auto contar = [&](const std::uint8_t* d, std::size_t k) {
-    std::size_t j = 0;
-    for (; j + 16 <= k; j += 16) {
-      if (dieciseis_iguales(d + j)) {
-        partes[0][d[j]] += 16;
-        continue;
-      }
-      for (std::size_t q = 0; q < 16; ++q) ++partes[q % PARTES][d[j + q]];
-    }
-    for (; j < k; ++j) ++partes[0][d[j]];
-  };
+  // Distances go into the mask buffer and are counted block by block.
+  mascara::HistogramaBytes conteo;
   for (std::size_t i = 0; i < n; i += BLOQUE) {
     const std::size_t k = std::min(BLOQUE, n - i);
     if constexpr (std::is_same_v<L, pixeles::Rgb8>) {
@@ -200,14 +176,11 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
       distancias(i, k, bloque);
       std::memcpy(m + i, bloque, k);
     }
-    contar(m + i, k);
+    conteo.contar(m + i, k);
   }
 
   std::uint64_t histograma[256];
-  for (int v = 0; v < 256; ++v) {
-    histograma[v] = 0;
-    for (std::size_t q = 0; q < PARTES; ++q) histograma[v] += partes[q][v];
-  }
+  conteo.total(histograma);
   std::uint64_t en_borde[256] = {};
   std::uint64_t cuenta = 0;
   recorrer_borde(ancho, alto, [&](std::size_t k) {

@@ -9,6 +9,7 @@
 
 #include "comun_pruebas.hpp"
 #include "core/figura/colores_celdas.hpp"
+#include "core/figura/histograma.hpp"
 #include "core/figura/rejilla.hpp"
 #include "core/figura/silueta.hpp"
 
@@ -49,6 +50,56 @@ TEST(CaminosRapidos, SumasDeCuadradosIgualQueLasSimples) {
           EXPECT_EQ(vectorial, simple) << n << " camino " << static_cast<int>(camino);
         }
       }
+    }
+  }
+}
+
+TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
+  // Blocks inside and outside the seven-value window, windows that wrap past
+  // 0 and 255, runs of equal bytes, and lengths around the block size.
+  std::mt19937 azar(14);
+  auto suave = [&](std::size_t n, int centro) {
+    std::vector<std::uint8_t> v(n);
+    for (auto& x : v) x = static_cast<std::uint8_t>(centro + static_cast<int>(azar() % 7) - 3);
+    return v;
+  };
+  std::vector<std::vector<std::uint8_t>> casos;
+  for (std::size_t n : {0, 1, 31, 32, 33, 64, 1000, 1024}) {
+    casos.push_back(suave(n, 128));
+    casos.push_back(suave(n, 0));
+    casos.push_back(suave(n, 255));
+    std::vector<std::uint8_t> azaroso(n), iguales(n, 7);
+    for (auto& x : azaroso) x = static_cast<std::uint8_t>(azar());
+    casos.push_back(azaroso);
+    casos.push_back(iguales);
+  }
+  // A block whose values span exactly the window, then one a step wider.
+  std::vector<std::uint8_t> borde(64);
+  for (std::size_t j = 0; j < 32; ++j) borde[j] = static_cast<std::uint8_t>(100 + j % 7 - 3);
+  for (std::size_t j = 32; j < 64; ++j) borde[j] = static_cast<std::uint8_t>(100 + j % 8 - 3);
+  borde[0] = borde[32] = 100;
+  casos.push_back(borde);
+  for (const auto& d : casos) {
+    std::uint64_t esperado[256] = {};
+    for (const std::uint8_t v : d) ++esperado[v];
+    // Twice over, so that counts also add up across calls.
+    mascara::HistogramaBytes simple, elegido, vectorial;
+    for (int vez = 0; vez < 2; ++vez) {
+      simple.contar_simple(d.data(), d.size());
+      elegido.contar(d.data(), d.size());
+    }
+    std::uint64_t h[256];
+    for (auto& x : esperado) x *= 2;
+    simple.total(h);
+    EXPECT_TRUE(std::equal(h, h + 256, esperado)) << d.size();
+    elegido.total(h);
+    EXPECT_TRUE(std::equal(h, h + 256, esperado)) << d.size();
+    for (const auto camino : {mascara::CaminoVectorial::Ssse3, mascara::CaminoVectorial::Avx2}) {
+      mascara::HistogramaBytes uno;
+      if (!uno.contar_vectorial(camino, d.data(), d.size())) continue;
+      ASSERT_TRUE(uno.contar_vectorial(camino, d.data(), d.size()));
+      uno.total(h);
+      EXPECT_TRUE(std::equal(h, h + 256, esperado)) << d.size() << " camino " << static_cast<int>(camino);
     }
   }
 }

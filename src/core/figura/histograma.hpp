@@ -1,0 +1,34 @@
+// Histogram of byte values, the distances of a picture's pixels to its
+// background counted for the automatic threshold. Counting one byte at a
+// time costs a memory increment per pixel, so the counts are kept in eight
+// interleaved parts (equal neighbouring values do not wait on each other's
+// increment) and a vector path counts a block of 32 bytes at once when all
+// of them lie within three of its first byte, the rule in a photo, where
+// neighbouring distances differ little. Internal to the figure component.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/figura/silueta.hpp"
+
+namespace tipomorfo::mascara {
+
+class HistogramaBytes {
+ public:
+  // Counts n bytes from d with the widest path the processor has.
+  void contar(const std::uint8_t* d, std::size_t n) noexcept;
+  // The same one byte at a time.
+  void contar_simple(const std::uint8_t* d, std::size_t n) noexcept;
+  // The same with the chosen vector path; returns false, counting nothing,
+  // when the processor lacks it. Only Avx2 has a path of its own.
+  bool contar_vectorial(CaminoVectorial camino, const std::uint8_t* d, std::size_t n) noexcept;
+  // The counts so far, by value.
+  void total(std::uint64_t (&histograma)[256]) const noexcept;
+
+ private:
+  static constexpr std::size_t PARTES = 8;
+  std::uint64_t partes_[PARTES][256] = {};
+};
+
+}  // namespace tipomorfo::mascara
