@@ -25,5 +25,10 @@ struct ColoresRejilla {
 // the colours of figure cells alone.
 ColoresRejilla colores_de_celdas(const Silueta& silueta, std::uint64_t columnas,
                                  const Rejilla* solo_figura = nullptr);
+// The same one cell at a time, every pixel through the mask; the pass
+// above counts each cell's segment of a pixel row first, skips it when it
+// is all background and adds four all-figure segments at once.
+ColoresRejilla colores_de_celdas_simple(const Silueta& silueta, std::uint64_t columnas,
+                                        const Rejilla* solo_figura = nullptr);
 
 }  // namespace tipomorfo

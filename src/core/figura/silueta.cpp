@@ -307,23 +307,25 @@ std::uint64_t Silueta::figura_en_piezas(std::uint64_t x0, std::uint64_t y0, std:
   return total;
 }
 
-void Silueta::fila_mascara(std::uint64_t y, std::uint8_t* destino) const noexcept {
+void Silueta::tramo_mascara(std::uint64_t y, std::uint64_t x0, std::uint64_t x1,
+                            std::uint8_t* destino) const noexcept {
   const std::size_t ancho = ancho_px;
   if (mascara.size() == ancho * alto_px) {
-    std::memcpy(destino, mascara.data() + y * ancho, ancho);
+    std::memcpy(destino, mascara.data() + y * ancho + x0, x1 - x0);
     return;
   }
-  if (ancho == 0) return;
+  if (x1 <= x0) return;
   const std::uint16_t* abajo = sumas.data() + y * ancho;
-  if (y == 0) {
-    destino[0] = static_cast<std::uint8_t>(abajo[0]);
-    for (std::size_t x = 1; x < ancho; ++x) destino[x] = static_cast<std::uint8_t>(abajo[x] - abajo[x - 1]);
-    return;
-  }
-  const std::uint16_t* arriba = abajo - ancho;
-  destino[0] = static_cast<std::uint8_t>(abajo[0] - arriba[0]);
-  for (std::size_t x = 1; x < ancho; ++x) {
-    destino[x] = static_cast<std::uint8_t>(abajo[x] - arriba[x] - abajo[x - 1] + arriba[x - 1]);
+  // Column sums of the pixel's own row: abajo − arriba (0 above the first
+  // row); a pixel is the difference of two neighbouring column sums.
+  auto columna = [&](std::size_t x) -> std::uint16_t {
+    return y == 0 ? abajo[x] : static_cast<std::uint16_t>(abajo[x] - abajo[x - ancho]);
+  };
+  std::uint16_t izquierda = x0 == 0 ? 0 : columna(x0 - 1);
+  for (std::size_t x = x0; x < x1; ++x) {
+    const std::uint16_t actual = columna(x);
+    destino[x - x0] = static_cast<std::uint8_t>(actual - izquierda);
+    izquierda = actual;
   }
 }
 

@@ -20,9 +20,11 @@
 
 namespace tipomorfo {
 
-// Large blocks are aligned to 2 MiB and offered to the system for huge
-// pages, so that a fresh picture-sized buffer costs a handful of page faults
-// instead of thousands. Internal to the figure component.
+// Large blocks come from the ordinary allocator, which reuses them from one
+// drawing to the next, and their whole 2 MiB pages are offered to the
+// system for huge pages, so that a fresh picture-sized buffer costs a
+// handful of page faults instead of thousands. Internal to the figure
+// component.
 namespace memoria {
 inline constexpr std::size_t PAGINA_GRANDE = std::size_t{2} << 20;
 void* reservar(std::size_t bytes);
@@ -139,10 +141,13 @@ struct Silueta {
     return x == 0 || y == 0 ? 0 : sumas[(y - 1) * ancho_px + (x - 1)];
   }
 
-  // Row y of the mask, ancho_px bytes of 0 or 1, into `destino`: copied
-  // from `mascara` when the silhouette keeps it, otherwise recovered from
-  // `sumas` (the entry of a single pixel by inclusion–exclusion, mod 2^16).
-  void fila_mascara(std::uint64_t y, std::uint8_t* destino) const noexcept;
+  // Pixels [x0, x1) of row y of the mask, x1 − x0 bytes of 0 or 1, into
+  // `destino`: copied from `mascara` when the silhouette keeps it, otherwise
+  // recovered from `sumas` (the entry of a single pixel by
+  // inclusion–exclusion, mod 2^16).
+  void tramo_mascara(std::uint64_t y, std::uint64_t x0, std::uint64_t x1, std::uint8_t* destino) const noexcept;
+  // The whole row y.
+  void fila_mascara(std::uint64_t y, std::uint8_t* destino) const noexcept { tramo_mascara(y, 0, ancho_px, destino); }
 };
 
 // Builds the silhouette. Takes the picture by value so that its samples can

@@ -123,6 +123,36 @@ TEST(CaminosRapidos, ColoresSoloDeLaFiguraIgualQueTodos) {
   }
 }
 
+TEST(CaminosRapidos, ColoresDeCeldasIgualQueLosSimples) {
+  // Blobs of figure on background, so that a cell's segment of a pixel row
+  // is all figure, all background or mixed; cells of unequal widths; the
+  // mask kept and the mask only in the table (more than 65536 pixels, so
+  // the table wraps around).
+  std::mt19937 azar(15);
+  for (auto [w, h, columnas] : {std::tuple{37, 23, 5}, {64, 64, 80}, {300, 260, 7}, {301, 9, 13}, {5, 400, 1}}) {
+    std::vector<std::uint8_t> m(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const int dx = 3 * x - w, dy = 2 * y - h;
+        m[std::size_t(y) * w + x] = dx * dx + dy * dy < w * w || azar() % 9 == 0;
+      }
+    }
+    Silueta conservada = prueba::silueta_de(w, h, m, 1.5f);
+    std::vector<Rgb> colores(m.size());
+    for (auto& c : colores) c = Rgb{std::uint8_t(azar()), std::uint8_t(azar()), std::uint8_t(azar())};
+    conservada.colores = colores;
+    Silueta en_tabla = conservada;
+    en_tabla.mascara.clear();
+    const Rejilla rejilla = rejilla_en(conservada, columnas);
+    for (const Rejilla* solo : {static_cast<const Rejilla*>(nullptr), &rejilla}) {
+      const auto simple = colores_de_celdas_simple(conservada, columnas, solo).celdas;
+      EXPECT_EQ(colores_de_celdas(conservada, columnas, solo).celdas, simple) << w << "x" << h;
+      EXPECT_EQ(colores_de_celdas(en_tabla, columnas, solo).celdas, simple) << w << "x" << h;
+      EXPECT_EQ(colores_de_celdas_simple(en_tabla, columnas, solo).celdas, simple) << w << "x" << h;
+    }
+  }
+}
+
 TEST(CaminosRapidos, RejillaIgualQueLaCuentaDirecta) {
   // Precomputed column bounds (up to 2^16 columns) and bounds cell by cell
   // (more), small and large blocks, against counting the block's pixels.
@@ -199,6 +229,11 @@ TEST(CaminosRapidos, MascaraBajoLaTablaIgualQueLaConservada) {
             for (int y = 0; y < h; ++y) {
               bajo->fila_mascara(y, fila.data());
               ASSERT_TRUE(std::equal(fila.begin(), fila.end(), conservada->mascara.begin() + y * w)) << w << "x" << h;
+              // A piece of the row, from the table alone.
+              const std::uint64_t x0 = azar() % w, x1 = x0 + azar() % (w - x0 + 1);
+              std::vector<std::uint8_t> tramo(x1 - x0, 7);
+              bajo->tramo_mascara(y, x0, x1, tramo.data());
+              ASSERT_TRUE(std::equal(tramo.begin(), tramo.end(), conservada->mascara.begin() + y * w + x0));
             }
             for (const std::uint64_t columnas : {1, 7, 40}) {
               const Rejilla rejilla = rejilla_en(*conservada, columnas);
