@@ -65,9 +65,10 @@ struct ImagenDecodificada {
   BytesSinCeros muestras;
 };
 
-// Resizes a sample buffer to `bytes` bytes WITHOUT zeroing the bytes it
-// adds: for a decoder that writes every byte of the picture. A
-// picture-sized buffer is advised for huge pages before it is first touched.
+// Resizes a picture-sized byte buffer to `bytes` bytes WITHOUT zeroing the
+// bytes it adds: for a buffer that is then written whole (by a decoder, or
+// as a mask) before any byte is read. A buffer of 8 MiB or more is
+// advised for huge pages before it is first touched.
 void dimensionar_muestras(BytesSinCeros& muestras, std::size_t bytes);
 // The same, with every byte zeroed: for a decoder that may leave some
 // unwritten (they then read as 0).
