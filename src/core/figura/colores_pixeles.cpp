@@ -19,7 +19,7 @@ ColoresPixeles::ColoresPixeles(const std::vector<Rgb>& colores)
 }
 
 ColoresPixeles ColoresPixeles::negros(std::size_t pixeles, Disposicion disposicion) {
-  return ColoresPixeles(std::vector<std::uint8_t>(pixeles * bytes_por_pixel(disposicion)), disposicion, pixeles);
+  return ColoresPixeles(BytesSinCeros(pixeles * bytes_por_pixel(disposicion), 0), disposicion, pixeles);
 }
 
 Rgb ColoresPixeles::operator[](std::size_t i) const noexcept {

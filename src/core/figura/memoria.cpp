@@ -65,7 +65,7 @@ void TablaSumas::dimensionar(std::size_t n) {
   propia_ = true;
 }
 
-bool TablaSumas::en_sobrante(std::vector<std::uint8_t>& duena, std::size_t n) noexcept {
+bool TablaSumas::en_sobrante(BytesSinCeros& duena, std::size_t n) noexcept {
   const std::size_t desde = (duena.size() + 63) / 64 * 64;
   if (n == 0 || desde > duena.capacity() || (duena.capacity() - desde) / sizeof(std::uint16_t) < n) return false;
   clear();

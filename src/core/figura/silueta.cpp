@@ -197,7 +197,7 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
 // capacity back to the system; the buffer stays allocated (and those bytes
 // read as zeros if they are ever touched again). Used once the mask and
 // its table have taken the place of samples that needed more room.
-void liberar_sobrante(std::vector<std::uint8_t>& v, std::size_t desde_byte) noexcept {
+void liberar_sobrante(BytesSinCeros& v, std::size_t desde_byte) noexcept {
   const std::size_t pagina = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   const std::uintptr_t desde = reinterpret_cast<std::uintptr_t>(v.data() + desde_byte);
   const std::uintptr_t hasta = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity());
@@ -243,7 +243,7 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
       m = reinterpret_cast<std::uint8_t*>(s.sumas.data()) + n;
       separar<L>(imagen.muestras.data(), ancho, alto, opciones.umbral, m);
     } else if (opciones.color) {
-      dimensionar_muestras(s.mascara, n);
+      dimensionar_muestras(s.mascara, n);  // not zeroed: separar writes every byte
       separar<L>(imagen.muestras.data(), ancho, alto, opciones.umbral, s.mascara.data());
     } else {
       // Without colour the samples are needed for nothing else: the mask
@@ -256,7 +256,7 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   // With colour the samples stay as the picture's colours; every other step
   // works on the mask alone.
   if (opciones.color) s.colores = ColoresPixeles(std::move(imagen.muestras), imagen.disposicion, n);
-  std::vector<std::uint8_t>().swap(imagen.muestras);
+  BytesSinCeros().swap(imagen.muestras);
   if (!bajo_la_tabla) m = s.mascara.data();
 
   mascara::suavizar_mascara(m, ancho, alto, opciones.suavizar);
@@ -277,7 +277,7 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   // the mask, and whatever is left after it is given back.
   const bool en_sobrante = !opciones.color;
   if (!opciones.huecos) {
-    mascara::marcar_fondo_exterior(s.mascara, ancho, alto);
+    mascara::marcar_fondo_exterior(m, ancho, alto);
     construir_sumas_con(s, [inv](std::uint8_t v) -> std::uint8_t { return (v != 2) ^ inv; }, en_sobrante);
   } else {
     construir_sumas_con(s, [inv](std::uint8_t v) -> std::uint8_t { return v ^ inv; }, en_sobrante);

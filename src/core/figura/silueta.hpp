@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/comun/bytes_sin_ceros.hpp"
 #include "core/comun/opciones.hpp"
 #include "core/comun/resultado.hpp"
 #include "core/comun/rgb.hpp"
@@ -57,7 +58,7 @@ class TablaSumas {
   void dimensionar(std::size_t n);
   // n entries in the spare capacity of `duena` past its elements, when
   // there is room (returns false and changes nothing otherwise).
-  bool en_sobrante(std::vector<std::uint8_t>& duena, std::size_t n) noexcept;
+  bool en_sobrante(BytesSinCeros& duena, std::size_t n) noexcept;
   void clear() noexcept;
 
  private:
@@ -74,7 +75,7 @@ class ColoresPixeles {
  public:
   ColoresPixeles() = default;
   // Adopts the samples of `pixeles` pixels in layout `disposicion`.
-  ColoresPixeles(std::vector<std::uint8_t> muestras, Disposicion disposicion, std::size_t pixeles) noexcept
+  ColoresPixeles(BytesSinCeros muestras, Disposicion disposicion, std::size_t pixeles) noexcept
       : muestras_(std::move(muestras)), disposicion_(disposicion), pixeles_(pixeles) {}
   ColoresPixeles(const std::vector<Rgb>& colores);
   ColoresPixeles(std::initializer_list<Rgb> colores) : ColoresPixeles(std::vector<Rgb>(colores)) {}
@@ -95,13 +96,13 @@ class ColoresPixeles {
   void copiar_pixel(std::size_t destino, const ColoresPixeles& origen, std::size_t i) noexcept;
 
  private:
-  std::vector<std::uint8_t> muestras_;
+  BytesSinCeros muestras_;
   Disposicion disposicion_ = Disposicion::Rgb8;
   std::size_t pixeles_ = 0;
 };
 
 struct Silueta {
-  std::vector<std::uint8_t> mascara;  // ancho_px × alto_px, 1 = figure, row-major
+  BytesSinCeros mascara;  // ancho_px × alto_px, 1 = figure, row-major
   // One colour per pixel, same indexing. Only filled when the request asked
   // for colour (Opciones::color); empty otherwise.
   ColoresPixeles colores;

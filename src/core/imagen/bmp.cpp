@@ -196,7 +196,7 @@ Resultado<ImagenDecodificada> Decodificador::ejecutar() {
   img.alto = static_cast<std::uint32_t>(alto_);
   img.disposicion = disposicion;
   if (compresion_ == BI_RLE8 || compresion_ == BI_RLE4) {
-    img.muestras.resize(*bytes);
+    img.muestras.resize(*bytes);  // not zeroed: rle() paints every pixel first
     return rle(std::move(img));
   }
   // Check that every row is there before allocating for them.
@@ -205,6 +205,8 @@ Resultado<ImagenDecodificada> Decodificador::ejecutar() {
   if (d_.size() < inicio_pixeles_ || d_.size() - inicio_pixeles_ < fila * (alto_ - 1) + (bits_fila + 7) / 8) {
     return error_fin_datos();
   }
+  // Not zeroed: sin_comprimir() writes every byte of every pixel (the
+  // fourth only exists with an alpha field, which needs 16 or 32 bits).
   img.muestras.resize(*bytes);
   return sin_comprimir(std::move(img));
 }

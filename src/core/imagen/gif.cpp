@@ -102,7 +102,10 @@ Resultado<ImagenDecodificada> decodificar_gif(Datos datos) {
   img.ancho = static_cast<std::uint32_t>(ancho);
   img.alto = static_cast<std::uint32_t>(alto);
   img.disposicion = Disposicion::Rgba8;
-  dimensionar_muestras(img.muestras, *bytes);
+  // Zeroed: the frame may cover only part of the logical screen, and an
+  // index past the palette leaves its colour bytes unwritten; both read as
+  // black (transparent outside the frame).
+  dimensionar_muestras_en_cero(img.muestras, *bytes);
   std::vector<GifPixelType> linea(static_cast<std::size_t>(desc.Width));
 
   auto pintar = [&](std::uint64_t fila) {

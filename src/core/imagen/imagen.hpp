@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/comun/bytes_sin_ceros.hpp"
 #include "core/comun/resultado.hpp"
 
 namespace tipomorfo {
@@ -61,12 +62,17 @@ struct ImagenDecodificada {
   std::uint32_t ancho = 0;
   std::uint32_t alto = 0;
   Disposicion disposicion = Disposicion::Rgba8;
-  std::vector<std::uint8_t> muestras;
+  BytesSinCeros muestras;
 };
 
-// Resizes a sample buffer to `bytes` zeroed bytes; a picture-sized one is
+// Resizes a picture-sized byte buffer to `bytes` bytes WITHOUT zeroing the
+// bytes it adds: for a buffer that is then written whole (by a decoder, or
+// as a mask) before any byte is read. A buffer of 8 MiB or more is
 // advised for huge pages before it is first touched.
-void dimensionar_muestras(std::vector<std::uint8_t>& muestras, std::size_t bytes);
+void dimensionar_muestras(BytesSinCeros& muestras, std::size_t bytes);
+// The same, with every byte zeroed: for a decoder that may leave some
+// unwritten (they then read as 0).
+void dimensionar_muestras_en_cero(BytesSinCeros& muestras, std::size_t bytes);
 
 // Decodes the picture (first frame of animated files). Every failure is
 // ErrorDibujo ImagenIlegible carrying the decoder's error; a decoded picture

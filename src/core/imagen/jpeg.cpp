@@ -185,6 +185,8 @@ Resultado<ImagenDecodificada> decodificar_jpeg(Datos datos) {
   img.ancho = static_cast<std::uint32_t>(ancho);
   img.alto = static_cast<std::uint32_t>(alto);
   img.disposicion = disposicion;
+  // Not zeroed: a decompression that succeeds, or ends with warnings
+  // alone, has written every row.
   dimensionar_muestras(img.muestras, *bytes);
   const int formato_px = cmyk ? TJPF_CMYK : espacio == TJCS_GRAY ? TJPF_GRAY : TJPF_RGB;
   if (tjDecompress2(h.get(), datos.data(), datos.size(), img.muestras.data(), ancho, 0, alto, formato_px,

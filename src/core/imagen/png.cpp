@@ -123,6 +123,7 @@ Resultado<ImagenDecodificada> decodificar_png(Datos datos) {
   img.ancho = ihdr.width;
   img.alto = ihdr.height;
   img.disposicion = disposicion;
+  // Not zeroed: a decode that succeeds has written every row.
   dimensionar_muestras(img.muestras, largo);
   if (int r = spng_decode_image(ctx.get(), img.muestras.data(), largo, fmt, banderas)) return error_spng(r);
   return img;

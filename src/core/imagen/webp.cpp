@@ -91,6 +91,8 @@ Resultado<ImagenDecodificada> decodificar_webp(Datos datos) {
   const unsigned nc = canales(disposicion);
 
   if (!rasgos.has_animation) {
+    // Not zeroed: a decode that succeeds has written every pixel, alpha
+    // included (0xff when the picture has no alpha plane).
     dimensionar_muestras(img.muestras, *bytes);
     config.output.colorspace = rasgos.has_alpha ? MODE_RGBA : MODE_RGB;
     config.output.is_external_memory = 1;
@@ -120,7 +122,7 @@ Resultado<ImagenDecodificada> decodificar_webp(Datos datos) {
   if (!WebPAnimDecoderGetNext(anim.get(), &lienzo, &instante) || lienzo == nullptr) {
     return error_formato(Formato::WebP, "could not decode the first frame");
   }
-  dimensionar_muestras(img.muestras, *bytes);
+  dimensionar_muestras(img.muestras, *bytes);  // not zeroed: copied whole from the canvas
   if (nc == 4) {
     std::memcpy(img.muestras.data(), lienzo, *bytes);
   } else {

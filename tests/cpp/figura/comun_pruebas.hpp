@@ -52,7 +52,7 @@ inline Silueta silueta_de(std::uint64_t ancho, std::uint64_t alto, std::vector<s
   s.ancho_px = ancho;
   s.alto_px = alto;
   s.aspecto = aspecto;
-  s.mascara = std::move(mascara);
+  s.mascara.assign(mascara.begin(), mascara.end());
   construir_sumas(s);
   return s;
 }

@@ -27,6 +27,11 @@ inline const Bytes PNG_DIMINUTO = {
     0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 inline const Bytes MUESTRAS_PNG_DIMINUTO = {255, 0, 0, 255, 0, 0, 255, 128};
 
+// A decoded picture's samples as plain bytes, to compare with expected ones.
+inline Bytes muestras_de(const ImagenDecodificada& imagen) {
+  return Bytes(imagen.muestras.begin(), imagen.muestras.end());
+}
+
 inline void u16(Bytes& b, std::uint32_t v) {
   b.push_back(static_cast<std::uint8_t>(v));
   b.push_back(static_cast<std::uint8_t>(v >> 8));

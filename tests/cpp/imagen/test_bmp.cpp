@@ -194,7 +194,7 @@ TEST(Bmp, Variantes) {
     EXPECT_EQ(r->ancho, c.ancho) << c.nombre;
     EXPECT_EQ(r->alto, c.alto) << c.nombre;
     EXPECT_EQ(r->disposicion, c.disposicion) << c.nombre;
-    EXPECT_EQ(r->muestras, c.muestras) << c.nombre;
+    EXPECT_EQ(muestras_de(*r), c.muestras) << c.nombre;
   }
 }
 
@@ -204,7 +204,7 @@ TEST(Bmp, LaUltimaFilaPuedeNoTenerRelleno) {
   b.pixeles = {3, 2, 1, 0, 6, 5, 4};
   const auto r = de_bytes(b.construir());
   ASSERT_TRUE(r.ok()) << texto_de(r);
-  EXPECT_EQ(r->muestras, (Bytes{4, 5, 6, 1, 2, 3}));
+  EXPECT_EQ(muestras_de(*r), (Bytes{4, 5, 6, 1, 2, 3}));
 }
 
 TEST(Bmp, Rechazos) {

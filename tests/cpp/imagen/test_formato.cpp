@@ -57,7 +57,7 @@ TEST_F(PorExtension, ElNombreDecideNoElContenido) {
     if (r.ok()) {
       EXPECT_EQ(r->ancho, 2u);
       EXPECT_EQ(r->disposicion, Disposicion::Rgba8);
-      EXPECT_EQ(r->muestras, MUESTRAS_PNG_DIMINUTO);
+      EXPECT_EQ(muestras_de(*r), MUESTRAS_PNG_DIMINUTO);
     } else {
       EXPECT_EQ(r.error().tipo(), TipoError::ImagenIlegible);
       EXPECT_FALSE(r.error().imagen().es_entrada_salida) << c.nombre;
@@ -125,7 +125,7 @@ TEST_F(PorExtension, UnaTuberiaSeLeeHastaSuFin) {
   const auto r = de_ruta(ruta);
   escritor.join();
   ASSERT_TRUE(r.ok()) << texto_de(r);
-  EXPECT_EQ(r->muestras, MUESTRAS_PNG_DIMINUTO);
+  EXPECT_EQ(muestras_de(*r), MUESTRAS_PNG_DIMINUTO);
 }
 
 TEST_F(PorExtension, LosSeparadoresFinalesNoCuentan) {
@@ -198,7 +198,7 @@ TEST(PorFirma, LosBytesSonContenidoNuncaNombre) {
   ASSERT_TRUE(r.ok()) << texto_de(r);
   EXPECT_EQ(r->ancho, 2u);
   EXPECT_EQ(r->alto, 1u);
-  EXPECT_EQ(r->muestras, MUESTRAS_PNG_DIMINUTO);
+  EXPECT_EQ(muestras_de(*r), MUESTRAS_PNG_DIMINUTO);
   // A path's text given as bytes is just data that matches no signature.
   EXPECT_EQ(texto_de(de_bytes(texto("foto.png"))), INDETERMINADO);
 }

@@ -1,0 +1,58 @@
+// BytesSinCeros: a byte vector whose growth leaves the new bytes unwritten.
+//
+// Contract: resize(n) and the size-only constructor BytesSinCeros(n)
+// default-initialise the bytes they add, that is they do NOT zero them (a
+// picture-sized buffer a decoder is about to write completely is not
+// memset first). Everything given a value keeps it: resize(n, 0),
+// assign(n, 0), BytesSinCeros(n, 0), insert and push_back write what they
+// are told. Whoever grows a buffer with resize(n) must write every new
+// byte before it is read, or ask for zeros explicitly. Apart from that it
+// is std::vector<std::uint8_t>: same storage, same growth, moved without
+// copying between the decoded picture, the mask and the picture's colours.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace tipomorfo {
+
+// std::allocator, except that constructing an element without arguments
+// default-initialises it (for bytes: leaves it as it is) instead of
+// value-initialising it (zeroing).
+template <class T>
+class AsignadorSinCeros : public std::allocator<T> {
+ public:
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = AsignadorSinCeros<U>;
+  };
+
+  AsignadorSinCeros() noexcept = default;
+  template <class U>
+  AsignadorSinCeros(const AsignadorSinCeros<U>&) noexcept {}
+
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    std::allocator_traits<std::allocator<T>>::construct(static_cast<std::allocator<T>&>(*this), p,
+                                                        std::forward<Args>(args)...);
+  }
+};
+
+template <class T, class U>
+bool operator==(const AsignadorSinCeros<T>&, const AsignadorSinCeros<U>&) noexcept {
+  return true;
+}
+
+using BytesSinCeros = std::vector<std::uint8_t, AsignadorSinCeros<std::uint8_t>>;
+
+}  // namespace tipomorfo
