@@ -1,13 +1,6 @@
-// Picture-sized buffers come from the ordinary allocator. A block below the
-// allocator's mapping limit is kept and handed out again once freed, so a
-// process that draws over and over reuses the memory of its previous
-// drawing instead of having the system zero fresh pages for every one
-// (a 2 MiB-aligned request never is: its padding always sends it to a fresh
-// mapping). The whole 2 MiB pages inside a large block are offered for
-// transparent huge pages, so that the first touch of fresh memory costs a
-// handful of page faults instead of thousands; the system may decline,
-// and the memory is the same either way.
-#include <cstdint>
+// Picture-sized buffers: 2 MiB aligned and advised for transparent huge
+// pages, which the system may grant or not; either way the memory is the
+// same. Small blocks come from the ordinary allocator.
 #include <cstring>
 #include <new>
 #include <utility>
@@ -19,25 +12,28 @@
 namespace tipomorfo::memoria {
 
 namespace {
-constexpr std::size_t GRANDE = 4 * PAGINA_GRANDE;  // from here on a block is worth advising
+constexpr std::size_t GRANDE = 4 * PAGINA_GRANDE;  // from here on a block is worth aligning
 }
 
 void* reservar(std::size_t bytes) {
-  void* p = ::operator new(bytes);
+  if (bytes < GRANDE) return ::operator new(bytes);
+  void* p = ::operator new(bytes, std::align_val_t{PAGINA_GRANDE});
 #if defined(MADV_HUGEPAGE)
-  if (bytes >= GRANDE) {
-    const std::uintptr_t inicio = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t a = (inicio + PAGINA_GRANDE - 1) / PAGINA_GRANDE * PAGINA_GRANDE;
-    const std::uintptr_t b = (inicio + bytes) / PAGINA_GRANDE * PAGINA_GRANDE;
-    if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
-  }
+  ::madvise(p, bytes / PAGINA_GRANDE * PAGINA_GRANDE, MADV_HUGEPAGE);
 #endif
   return p;
 }
 
-void liberar(void* p, std::size_t) noexcept { ::operator delete(p); }
+void liberar(void* p, std::size_t bytes) noexcept {
+  if (bytes < GRANDE) {
+    ::operator delete(p);
+    return;
+  }
+  ::operator delete(p, std::align_val_t{PAGINA_GRANDE});
+}
 
 }  // namespace tipomorfo::memoria
+
 namespace tipomorfo {
 
 TablaSumas& TablaSumas::operator=(const TablaSumas& otra) {

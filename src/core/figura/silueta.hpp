@@ -21,11 +21,9 @@
 
 namespace tipomorfo {
 
-// Large blocks come from the ordinary allocator, which reuses them from one
-// drawing to the next, and their whole 2 MiB pages are offered to the
-// system for huge pages, so that a fresh picture-sized buffer costs a
-// handful of page faults instead of thousands. Internal to the figure
-// component.
+// Large blocks are aligned to 2 MiB and offered to the system for huge
+// pages, so that a fresh picture-sized buffer costs a handful of page faults
+// instead of thousands. Internal to the figure component.
 namespace memoria {
 inline constexpr std::size_t PAGINA_GRANDE = std::size_t{2} << 20;
 void* reservar(std::size_t bytes);
