@@ -60,8 +60,11 @@ Resultado<std::string> dibujar_texto(ImagenDecodificada imagen, std::string_view
                                         std::to_string(BYTES_TEXTO_MAXIMOS) + " bytes");
 
   std::vector<ColoresRejilla> colores;
-  // Only figure cells show their colour.
-  if (opciones.color) colores.push_back(colores_de_celdas(*silueta, columnas, &rejillas.front()));
+  // Only cells that receive a visible letter show their colour.
+  if (opciones.color) {
+    const Rejilla visibles = celdas_con_letra_visible(rejillas.front(), *letras, opciones.desfase);
+    colores.push_back(colores_de_celdas(*silueta, columnas, &visibles));
+  }
 
   auto textos = rellenar(rejillas, colores, *letras, {opciones.desfase});
   if (!textos) return std::move(textos).error();

@@ -167,6 +167,19 @@ std::uint64_t contador_inicial(const Letras& letras, std::uint64_t desfase) noex
   return std::min(desfase, n);
 }
 
+Rejilla celdas_con_letra_visible(const Rejilla& rejilla, const Letras& letras, std::uint64_t desfase) {
+  // Figure cells take letters in reading order, as componer gives them.
+  const Fuente fuente(letras);
+  std::uint64_t contador = contador_inicial(letras, desfase);
+  Rejilla visibles = rejilla;
+  for (std::uint8_t& celda : visibles.celdas) {
+    if (celda == 0) continue;
+    const std::uint64_t i = fuente.tomar(contador);
+    celda = fuente.hay(i) && fuente.visible(i) ? 1 : 0;
+  }
+  return visibles;
+}
+
 std::string componer_fila(std::uint64_t fila, const Rejilla& rejilla, const ColoresRejilla* colores,
                           const Letras& letras, std::uint64_t& contador, std::uint64_t izquierda) {
   const Fuente fuente(letras);

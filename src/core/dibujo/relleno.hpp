@@ -41,6 +41,11 @@ std::uint64_t cota_bytes_texto(const std::vector<Rejilla>& rejillas, const Letra
 // index offset + j would.
 std::uint64_t contador_inicial(const Letras& letras, std::uint64_t desfase) noexcept;
 
+// The figure cells of `rejilla` to which the frame with offset `desfase`
+// gives a visible letter (1), every other cell 0: the only cells whose
+// colour the filling ever shows, so the only ones worth averaging.
+Rejilla celdas_con_letra_visible(const Rejilla& rejilla, const Letras& letras, std::uint64_t desfase);
+
 // One line of a frame: row `fila` of the grid from column `izquierda` on,
 // figure cells taking the next letters (`contador` is read and advanced,
 // see contador_inicial), trailing blank cells dropped, colour sequences

@@ -140,6 +140,21 @@ TEST(Relleno, Colores) {
   EXPECT_EQ(uno(dos, ab, 0, {colores({{P, P, P, P}})}), "\x1b[38;2;255;0;7mab a\x1b[0m\nb");
 }
 
+TEST(Relleno, CeldasConLetraVisible) {
+  // Reading order, blanks and spaces unmarked, the offset, with and
+  // without repetition (then the cells past the text stay unmarked).
+  const Rejilla r = rejilla({{0, 1, 1, 1}, {1, 1, 0, 1}});
+  auto marcas = [&](const Letras& l, std::uint64_t desfase) {
+    return celdas_con_letra_visible(r, l, desfase).celdas;
+  };
+  using C = std::vector<std::uint8_t>;
+  EXPECT_EQ(marcas(letras({"a", " ", "b"}, false), 0), (C{0, 1, 0, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(marcas(letras({"a", " ", "b"}, true), 0), (C{0, 1, 0, 1, 1, 0, 0, 1}));
+  EXPECT_EQ(marcas(letras({"a", " ", "b"}, true), 1), (C{0, 0, 1, 1, 0, 1, 0, 1}));
+  EXPECT_EQ(marcas(letras({"a", " ", "b"}, false), MAX), (C{0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(marcas(letras({}, true), 0), (C{0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
 TEST(Relleno, ComponerFila) {
   const Letras abc = letras({"a", "b", "c"}, true);
   std::uint64_t contador = contador_inicial(abc, MAX);  // ≡ 0
