@@ -2,11 +2,19 @@
 works from any test file whatever the rootdir or import mode."""
 
 import os
+import signal
 import sys
 
 AQUI = os.path.dirname(os.path.abspath(__file__))
 if AQUI not in sys.path:
     sys.path.insert(0, AQUI)
+
+# A run started in the background by a shell without job control inherits
+# SIGINT ignored, and every process the tests start would inherit it too;
+# the tests that interrupt a process need Ctrl+C to act as it does for a
+# user. A handler (unlike "ignore") is reset to the default in a child.
+if signal.getsignal(signal.SIGINT) is signal.SIG_IGN:
+    signal.signal(signal.SIGINT, signal.default_int_handler)
 
 
 def pytest_report_header(config):
