@@ -149,10 +149,11 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
           llenas.push_back(i);
           continue;
         }
-        const std::uint8_t* mf = m + y * ancho + x0[i];
-        if (m == nullptr) {
+        const std::uint8_t* mf = tramo.data();
+        if (m != nullptr) {
+          mf = m + y * ancho + x0[i];
+        } else {
           silueta.tramo_mascara(y, x0[i], x1[i], tramo.data());
-          mf = tramo.data();
         }
         sumar_mixto<L>(pf + x0[i] * L::paso, mf, w, lineal, sumas[i]);
       }
