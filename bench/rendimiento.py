@@ -61,7 +61,7 @@ def foto(ancho: int, alto: int) -> Image.Image:
     color = np.array([170, 90, 60], np.float32)
     img = np.where(figura[..., None], color * luz[..., None], fondo)
     img += rng.normal(0, 6, img.shape).astype(np.float32)
-    return Image.fromarray(np.clip(img, 0, 255).astype(np.uint8), "RGB")
+    return Image.fromarray(np.clip(img, 0, 255).astype(np.uint8))  # three channels: "RGB"
 
 
 def fondo_de_escritorio() -> Path | None:

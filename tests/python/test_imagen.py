@@ -67,7 +67,7 @@ def dibujo_rgba(ancho=23, alto=17):
     a[..., 1] = y * 255 // (alto - 1)
     a[..., 2] = ((x // 4 + y // 4) % 2) * 200 + 30
     a[..., 3] = np.where((x - ancho / 2) ** 2 + (y - alto / 2) ** 2 < 40, 255, (x * 11) % 256)
-    return Image.fromarray(a, "RGBA")
+    return Image.fromarray(a)  # four uint8 channels: "RGBA"
 
 
 def de_pillow(datos, modo):

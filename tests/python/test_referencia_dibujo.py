@@ -428,16 +428,16 @@ def imagen_al_azar(rnd):
     arr = arr.astype(np.uint8)
     if modo == "L":
         a = arr[..., 0]
-        img = Image.fromarray(a, "L")
+        img = Image.fromarray(a)  # 2-D uint8: "L"
     elif modo == "LA":
         a = arr[..., [0, 3]]
-        img = Image.fromarray(a, "LA")
+        img = Image.fromarray(a)  # two channels: "LA"
     elif modo == "RGB":
         a = arr[..., :3]
-        img = Image.fromarray(a, "RGB")
+        img = Image.fromarray(a)  # three channels: "RGB"
     elif modo == "RGBA":
         a = arr
-        img = Image.fromarray(a, "RGBA")
+        img = Image.fromarray(a)  # four channels: "RGBA"
     else:
         a = (arr[..., 0].astype(np.uint16) * 257 + np.array(
             np.random.default_rng(rnd.randint(0, 10**9)).integers(-128, 129, (H, W)))).clip(0, 65535).astype(np.uint16)
