@@ -283,7 +283,7 @@ except ImportError:
 necesita_dibujar = pytest.mark.skipif(not hasattr(tipomorfo, "dibujar"), reason="sin tipomorfo.dibujar")
 
 FIGURA = codificar(Image.fromarray(np.pad(np.zeros((6, 6, 3), np.uint8), ((3, 3), (3, 3), (0, 0)),
-                                          constant_values=255), "RGB"), "PNG")
+                                          constant_values=255)), "PNG")  # three channels: "RGB"
 
 
 @necesita_dibujar
