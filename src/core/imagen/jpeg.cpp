@@ -9,8 +9,21 @@
 // ourselves: a file whose markers run out before the first scan, or with no
 // end-of-image marker after it, is cut short, and any failure on such a
 // file is an unexpected end of input. On a complete file, errors are
-// decoding failures, while warnings alone (stray bytes between markers and
-// the like) leave a usable picture and are accepted.
+// decoding failures.
+//
+// Warnings: TurboJPEG reports "warning" for a decompression that met a
+// warning, whether it then ran to the end or stopped at a fatal error
+// later on (the code keeps the first kind it saw; only the message text is
+// the last one). So a decompression that returns with a warning is looked
+// at again: a second one that stops at the first warning gives that
+// warning's own text, and the first one's last message must still be it.
+// When a later fatal error replaced it, the file is refused like any
+// damaged one (its rows are partly or not at all written). Warnings alone (stray bytes
+// between markers, a premature end padded by the library, the like) let
+// the decompressor run to its last output row: every row of the buffer is
+// written, and the picture is accepted. The second decompression costs
+// only for files with warnings, and writes nothing new (the same rows with
+// the same values, or none).
 //
 // Working memory: libjpeg keeps the whole coefficient array of a
 // progressive or multi-scan file (64 coefficients of 2 bytes per 8×8 block
@@ -189,10 +202,20 @@ Resultado<ImagenDecodificada> decodificar_jpeg(Datos datos) {
   // alone, has written every row.
   dimensionar_muestras(img.muestras, *bytes);
   const int formato_px = cmyk ? TJPF_CMYK : espacio == TJCS_GRAY ? TJPF_GRAY : TJPF_RGB;
-  if (tjDecompress2(h.get(), datos.data(), datos.size(), img.muestras.data(), ancho, 0, alto, formato_px,
-                    TJFLAG_LIMITSCANS) != 0) {
-    // Warnings alone still leave a whole picture.
+  auto descomprimir = [&](int banderas) {
+    return tjDecompress2(h.get(), datos.data(), datos.size(), img.muestras.data(), ancho, 0, alto, formato_px,
+                         TJFLAG_LIMITSCANS | banderas);
+  };
+  if (descomprimir(0) != 0) {
     if (marcas.cortado || tjGetErrorCode(h.get()) != TJERR_WARNING) return error_tj(h.get(), marcas);
+    // Warnings alone, or a fatal error after them? Stopped at the first
+    // warning, the decompressor gives that warning's text; a last message
+    // that differs is the fatal error's.
+    const std::string ultimo = tjGetErrorStr2(h.get());
+    if (descomprimir(TJFLAG_STOPONWARNING) == 0 || tjGetErrorCode(h.get()) != TJERR_WARNING ||
+        ultimo != tjGetErrorStr2(h.get())) {
+      return error_formato(Formato::Jpeg, ultimo);
+    }
   }
 
   if (cmyk) {
