@@ -51,20 +51,34 @@ if [ "${1:-}" = --deb-src ]; then
   exit 0
 fi
 
-# Paquete fuente y versión de cada biblioteca de ejecución instalada.
-version() { dpkg-query -W -f='${source:Package}=${source:Version}' "$1"; }
+# Paquete fuente y versión de cada biblioteca de ejecución instalada, en la
+# arquitectura nativa: con otra arquitectura instalada (arm64 para compilar
+# en cruzado, por ejemplo) dpkg-query daría una entrada por arquitectura.
+nativa="$(dpkg --print-architecture)"
+version() { dpkg-query -W -f='${source:Package}=${source:Version}' "$1:$nativa"; }
 paquetes=("$(version libspng0)" "$(version libturbojpeg0)" "$(version libgif7)" "$(version libwebp7)")
 firma="${paquetes[*]} | $CC $($CC --version | head -n1) | $CFLAGS | $(sha256sum "$0" | cut -c1-16)"
 if [ -f "$prefijo/firma" ] && [ "$(cat "$prefijo/firma")" = "$firma" ]; then
   echo "$prefijo"
   exit 0
 fi
-if anadir_deb_src; then $SUDO apt-get update -qq; fi
+# Las entradas deb-src que añade este script se quitan al terminar.
+anadidas=()
+quitar_deb_src() {
+  [ "${#anadidas[@]}" -eq 0 ] || $SUDO rm -f "${anadidas[@]}"
+}
+if anadir_deb_src; then
+  anadidas=(/etc/apt/sources.list.d/tipomorfo-fuentes.sources /etc/apt/sources.list.d/tipomorfo-fuentes.list)
+  trap quitar_deb_src EXIT
+  $SUDO apt-get -o DPkg::Lock::Timeout=900 update -qq
+fi
 
 rm -rf "$raiz"
 mkdir -p "$fuentes" "$prefijo"
 (cd "$fuentes" && apt-get source -qq "${paquetes[@]}" >/dev/null 2>"$raiz/apt-source.log") || {
   cat "$raiz/apt-source.log" >&2; exit 1; }
+quitar_deb_src
+trap - EXIT
 dir() { find "$fuentes" -maxdepth 1 -type d -name "$1-*" | head -n1; }
 registro="$raiz/compilacion.log"
 : >"$registro"

@@ -13,10 +13,12 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null; then SUDO="sudo"; fi
 
 export DEBIAN_FRONTEND=noninteractive
-# Fuentes (deb-src) para los decodificadores instrumentados del fuzzing.
-bash fuzz/decodificadores.sh --deb-src
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends \
+# apt espera el cerrojo de dpkg si otro proceso lo tiene (hasta 15 minutos).
+# Las fuentes (deb-src) de los decodificadores instrumentados las añade y
+# las quita fuzz/decodificadores.sh.
+APT=(apt-get -o DPkg::Lock::Timeout=900)
+$SUDO "${APT[@]}" update -qq
+$SUDO "${APT[@]}" install -y -qq --no-install-recommends \
   g++ pkg-config libspng-dev libturbojpeg0-dev libgif-dev libwebp-dev libutf8proc-dev \
   libgtest-dev clang libclang-rt-14-dev \
   chromium fonts-dejavu-core tmux \

@@ -1,6 +1,7 @@
 // The extension module tipomorfo: multi-phase initialisation on the limited
-// C API, no per-module state. The execution step sets __version__ and adds
-// the functions, each defined in its own py_*.cpp with enlace::definir.
+// C API. Its one piece of state is the class FalloInterno (enlace/guardia).
+// The execution step sets __version__, makes that class and adds the
+// functions, each defined in its own py_*.cpp with enlace::definir.
 #include <Python.h>
 
 #include "lib/enlace/guardia.hpp"
@@ -29,6 +30,7 @@ using namespace tipomorfo;
 
 int ejecutar_modulo(PyObject* modulo) {
   if (PyModule_AddStringConstant(modulo, "__version__", TM_VERSION) < 0) return -1;
+  if (enlace::preparar_estado(modulo) < 0) return -1;
   // In this order; one line per function, added once it works.
   PyMethodDef* const funciones[] = {
       &py::DEF_DIBUJAR,
@@ -59,16 +61,20 @@ PyModuleDef_Slot ranuras[] = {
     {0, nullptr},
 };
 
+int recorrer(PyObject* modulo, visitproc visitar, void* arg) { return enlace::recorrer_estado(modulo, visitar, arg); }
+int vaciar(PyObject* modulo) { return enlace::vaciar_estado(modulo); }
+void liberar(void* modulo) { enlace::vaciar_estado(static_cast<PyObject*>(modulo)); }
+
 PyModuleDef definicion = {
     PyModuleDef_HEAD_INIT,
     "tipomorfo",
     "",
-    0,
+    sizeof(enlace::EstadoModulo),
     nullptr,
     ranuras,
-    nullptr,
-    nullptr,
-    nullptr,
+    recorrer,
+    vaciar,
+    liberar,
 };
 
 }  // namespace

@@ -42,6 +42,9 @@ class Analisis(_AnalisisSilueta, total=False):
     ancho_recomendado: int | None
     sobran: int
 
+class FalloInterno(BaseException):
+    """Un invariante interno roto (un fallo del programa, no de los datos)."""
+
 def dibujar(
     imagen: _Imagen,
     texto: str,

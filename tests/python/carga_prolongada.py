@@ -155,7 +155,7 @@ def hilos(n, segundos, carpeta):
     def trabajar(k):
         azar = random.Random(k)
         orden = list(t.items())
-        inicio.wait()
+        inicio.wait(timeout=60)
         while time.monotonic() < fin:
             azar.shuffle(orden)
             for nombre, f in orden:
@@ -168,7 +168,9 @@ def hilos(n, segundos, carpeta):
     for h in trabajadores:
         h.start()
     for h in trabajadores:
-        h.join()
+        h.join(timeout=segundos + 120)
+        if h.is_alive():
+            raise RuntimeError("un hilo de trabajo no terminó a tiempo")
     return {"llamadas": cuentas, "diferencias": diferencias, "tipos": len(t)}
 
 

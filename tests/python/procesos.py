@@ -1,16 +1,75 @@
 """Helpers for tests that watch a child process from outside."""
 
+import functools
 import os
 import select
+import tempfile
+import threading
 import time
 
 import pytest
 
-# System call numbers by machine, for the calls the tests wait in.
-LLAMADAS = {
-    "read": {"x86_64": 0, "aarch64": 63},
-    "openat": {"x86_64": 257, "aarch64": 56},
-}
+
+def _llamada_de_hilo(tid):
+    """The fields of /proc/self/task/{tid}/syscall: number and arguments of
+    the call the thread waits in ("running" while it runs)."""
+    try:
+        with open(f"/proc/self/task/{tid}/syscall") as f:
+            return f.read().split()
+    except OSError:
+        return []
+
+
+@functools.lru_cache(maxsize=None)
+def numero_de_llamada(llamada):
+    """The number of the system call `llamada` ("read" or "openat") on this
+    machine, or None where it cannot be seen. No table: a thread of ours
+    waits in the call the way the child will (a read of an empty pipe, an
+    open of a named pipe with no writer), on a descriptor it alone uses as
+    first argument, and /proc shows the number it waits in."""
+    if not os.path.exists(f"/proc/self/task/{threading.get_native_id()}/syscall"):
+        return None
+    with tempfile.TemporaryDirectory() as carpeta:
+        dir_fd = os.open(carpeta, os.O_RDONLY)
+        lector, escritor = os.pipe()
+        os.mkfifo("fifo", dir_fd=dir_fd)
+        marca = lector if llamada == "read" else dir_fd
+        tid = []
+        listo = threading.Event()
+
+        def esperar():
+            tid.append(threading.get_native_id())
+            listo.set()
+            if llamada == "read":
+                os.read(lector, 1)
+            else:
+                os.close(os.open("fifo", os.O_RDONLY, dir_fd=dir_fd))
+
+        hilo = threading.Thread(target=esperar, daemon=True)
+        hilo.start()
+        numero = None
+        try:
+            listo.wait(10)
+            limite = time.monotonic() + 10
+            while numero is None and time.monotonic() < limite:
+                campos = _llamada_de_hilo(tid[0])
+                if len(campos) > 1 and campos[0].isdigit() and int(campos[1], 16) == marca:
+                    numero = int(campos[0])
+                else:
+                    select.select([], [], [], 0.005)
+        finally:
+            # Let the thread go: a byte for the read, a writer for the open.
+            if llamada == "read":
+                os.write(escritor, b"x")
+            else:
+                try:
+                    os.close(os.open("fifo", os.O_WRONLY | os.O_NONBLOCK, dir_fd=dir_fd))
+                except OSError:
+                    pass
+            hilo.join(10)
+            for fd in (lector, escritor, dir_fd):
+                os.close(fd)
+    return numero
 
 
 def esperar_llamada(pid, llamada, tuberia):
@@ -18,7 +77,7 @@ def esperar_llamada(pid, llamada, tuberia):
     pipe `tuberia`, as /proc/{pid} shows it; skips where that cannot be seen.
     Only a wait on that pipe counts: the interpreter's own start-up opens and
     reads other files, and a signal sent then would come before its handler."""
-    numero = LLAMADAS[llamada].get(os.uname().machine)
+    numero = numero_de_llamada(llamada)
     if numero is None or not os.path.exists(f"/proc/{pid}/syscall"):
         pytest.skip("no se puede ver en qué llamada espera el proceso")
     limite = time.monotonic() + 60
@@ -71,7 +130,7 @@ def interrumpir_espera_de_imagen(tmp_path, llamada, orden, **popen):
     finally:
         if p.poll() is None:
             p.kill()
-            p.wait()
+            p.wait(timeout=30)
         if escritor is not None:
             os.close(escritor)
     return p.returncode, salida, errores

@@ -1,8 +1,9 @@
 """The console script `tipomorfo`: exit codes, exact output on both streams,
 the text sources, the SVG file, playback and closed pipes.
 
-Each case runs the script in a child process (the installed script when
-there is one, else the module's cli() through the interpreter), so that
+Each case runs the script in a child process (the script installed next
+to this interpreter when there is one, else the module's cli() through the
+interpreter: never another interpreter's script found on PATH), so that
 the bytes written to descriptors 1 and 2 and the exit code are the real
 ones. Expected drawings come from the module's own functions.
 """
@@ -11,15 +12,16 @@ import os
 import pty
 import re
 import select
-import shutil
 import signal
 import subprocess
 import sys
+import time
 
 import pytest
 
 import tipomorfo
 from figuras import corazon, guardar
+from procesos import numero_de_llamada
 
 PISTA = "(tipomorfo --help muestra todas las opciones)\n"
 OCULTAR = b"\x1b[?25l"
@@ -29,8 +31,8 @@ ESCAPES = re.compile(r"\x1b\[[0-9;]*m")
 
 
 def orden():
-    script = shutil.which("tipomorfo")
-    if script:
+    script = os.path.join(os.path.dirname(sys.executable), "tipomorfo")
+    if os.access(script, os.X_OK):
         return [script]
     return [sys.executable, "-c", "import sys, tipomorfo; sys.exit(tipomorfo.cli())"]
 
@@ -335,14 +337,17 @@ def leer_hasta_que_cierre(maestro, leido=b""):
 
 def esperar_lectura_de_stdin(pid):
     """Waits until the process sits in read(0, ...), as /proc shows it."""
-    numero = {"x86_64": "0", "aarch64": "63"}.get(os.uname().machine)
+    numero = numero_de_llamada("read")
     if numero is None or not os.path.exists(f"/proc/{pid}/syscall"):
         pytest.skip("no se puede ver en qué llamada espera el proceso")
+    limite = time.monotonic() + 60
     while True:
         with open(f"/proc/{pid}/syscall") as f:
             campos = f.read().split()
-        if campos[:2] == [numero, "0x0"]:
+        if campos[:2] == [str(numero), "0x0"]:
             return
+        if time.monotonic() > limite:
+            pytest.fail("la orden no llegó a leer la entrada estándar")
         select.select([], [], [], 0.01)
 
 

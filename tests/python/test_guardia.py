@@ -4,6 +4,7 @@ the CMake option TM_PRUEBAS_FALLOS (tipomorfo._pruebas); the sanitized
 module of the test script is."""
 
 import os
+import pickle
 import subprocess
 import sys
 
@@ -31,6 +32,17 @@ def test_excepciones_de_cpp(que, tipo, mensaje):
     if tipo == "FalloInterno":
         # Not an Exception: `except Exception` must not swallow a bug.
         assert type(e.value).__module__ == "tipomorfo" and not isinstance(e.value, Exception)
+
+
+def test_fallo_interno_es_una_sola_clase_y_se_serializa():
+    fallos = []
+    for _ in range(2):
+        with pytest.raises(BaseException) as e:
+            pruebas["lanzar"]("logica")
+        fallos.append(e.value)
+    assert type(fallos[0]) is type(fallos[1]) is tipomorfo.FalloInterno
+    copia = pickle.loads(pickle.dumps(fallos[0]))
+    assert (type(copia), copia.args) == (tipomorfo.FalloInterno, ("fallo de prueba",))
 
 
 # In a child process: a guard that aborts must fail this test, not end the run.

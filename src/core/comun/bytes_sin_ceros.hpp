@@ -9,6 +9,14 @@
 // byte before it is read, or ask for zeros explicitly. Apart from that it
 // is std::vector<std::uint8_t>: same storage, same growth, moved without
 // copying between the decoded picture, the mask and the picture's colours.
+//
+// Poison (TM_VENENO, a CMake switch on in the test and sanitizer builds,
+// never in a release): the bytes resize(n) adds are filled with a pattern
+// instead, 64-byte stripes of 0xFF and 0x00 by address. A byte read before
+// it was written then changes a result visibly (a uniform value would pass
+// for a background), so a drawing that differs with the poison on and off
+// has read memory nobody wrote. Under valgrind or MemorySanitizer the
+// switch stays off: the pattern counts as written for them.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +48,11 @@ class AsignadorSinCeros : public std::allocator<T> {
   template <class U>
   void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
     ::new (static_cast<void*>(p)) U;
+#if defined(TM_VENENO)
+    if constexpr (std::is_same_v<U, std::uint8_t>) {
+      *p = (reinterpret_cast<std::uintptr_t>(p) >> 6) & 1 ? 0xFF : 0x00;
+    }
+#endif
   }
   template <class U, class... Args>
   void construct(U* p, Args&&... args) {

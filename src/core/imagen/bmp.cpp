@@ -196,7 +196,7 @@ Resultado<ImagenDecodificada> Decodificador::ejecutar() {
   img.alto = static_cast<std::uint32_t>(alto_);
   img.disposicion = disposicion;
   if (compresion_ == BI_RLE8 || compresion_ == BI_RLE4) {
-    img.muestras.resize(*bytes);  // not zeroed: rle() paints every pixel first
+    dimensionar_muestras(img.muestras, *bytes);  // not zeroed: rle() paints every pixel first
     return rle(std::move(img));
   }
   // Check that every row is there before allocating for them.
@@ -207,7 +207,7 @@ Resultado<ImagenDecodificada> Decodificador::ejecutar() {
   }
   // Not zeroed: sin_comprimir() writes every byte of every pixel (the
   // fourth only exists with an alpha field, which needs 16 or 32 bits).
-  img.muestras.resize(*bytes);
+  dimensionar_muestras(img.muestras, *bytes);
   return sin_comprimir(std::move(img));
 }
 

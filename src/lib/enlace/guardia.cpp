@@ -53,21 +53,41 @@ void encadenar(PyObject* anterior) noexcept {
 
 }  // namespace
 
-void lanzar_fallo_interno(const char* mensaje) noexcept {
-  // The class and its message are made with no exception pending: the C
-  // API must not be called with one set.
+int preparar_estado(PyObject* modulo) noexcept {
+  auto* estado = static_cast<EstadoModulo*>(PyModule_GetState(modulo));
+  if (estado == nullptr) return -1;
+  if (estado->fallo_interno == nullptr) {
+    estado->fallo_interno = PyErr_NewException("tipomorfo.FalloInterno", PyExc_BaseException, nullptr);
+    if (estado->fallo_interno == nullptr) return -1;
+  }
+  return PyObject_SetAttrString(modulo, "FalloInterno", estado->fallo_interno);
+}
+
+int recorrer_estado(PyObject* modulo, visitproc visitar, void* arg) noexcept {
+  auto* estado = static_cast<EstadoModulo*>(PyModule_GetState(modulo));
+  if (estado != nullptr) Py_VISIT(estado->fallo_interno);
+  return 0;
+}
+
+int vaciar_estado(PyObject* modulo) noexcept {
+  auto* estado = static_cast<EstadoModulo*>(PyModule_GetState(modulo));
+  if (estado != nullptr) Py_CLEAR(estado->fallo_interno);
+  return 0;
+}
+
+void lanzar_fallo_interno(PyObject* modulo, const char* mensaje) noexcept {
+  // The message is made with no exception pending: the C API must not be
+  // called with one set.
   PyObject* anterior = tomar_pendiente();
-  // A fresh class per failure keeps the module free of state; failures are
-  // rare enough that the cost does not matter.
-  PyObject* clase = PyErr_NewException("tipomorfo.FalloInterno", PyExc_BaseException, nullptr);
-  PyObject* texto = clase == nullptr ? nullptr
-                                     : PyUnicode_DecodeUTF8(mensaje, static_cast<Py_ssize_t>(std::strlen(mensaje)),
-                                                            "replace");
-  // When either could not be made, the error of that attempt is pending
-  // and stands for the failure.
+  auto* estado = modulo == nullptr ? nullptr : static_cast<EstadoModulo*>(PyModule_GetState(modulo));
+  PyErr_Clear();  // PyModule_GetState on an object that is not a module
+  PyObject* clase = estado != nullptr && estado->fallo_interno != nullptr ? estado->fallo_interno
+                                                                          : PyExc_SystemError;
+  PyObject* texto = PyUnicode_DecodeUTF8(mensaje, static_cast<Py_ssize_t>(std::strlen(mensaje)), "replace");
+  // When the message could not be made, the error of that attempt is
+  // pending and stands for the failure.
   if (texto != nullptr) PyErr_SetObject(clase, texto);
   Py_XDECREF(texto);
-  Py_XDECREF(clase);
   if (!PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, mensaje);
   encadenar(anterior);
 }

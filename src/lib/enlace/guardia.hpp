@@ -31,29 +31,43 @@
 
 namespace tipomorfo::enlace {
 
-// Raises the internal-failure exception "tipomorfo.FalloInterno", a class
-// derived directly from BaseException (so that `except Exception` does not
-// swallow a bug). The class is made on demand, without module state; when
-// that itself fails, the error of the failure (a MemoryError) is raised
-// instead. A pending exception becomes the new one's __context__.
-void lanzar_fallo_interno(const char* mensaje) noexcept;
+// The module's state: the internal-failure exception class
+// "tipomorfo.FalloInterno", derived directly from BaseException (so that
+// `except Exception` does not swallow a bug). It is made once, when the
+// module is executed, and is also the module attribute FalloInterno: two
+// failures raise the same class, and a failure can be pickled.
+struct EstadoModulo {
+  PyObject* fallo_interno;  // owned
+};
+// Makes the class into the state of `modulo` and adds the attribute.
+// 0 on success, -1 with an exception set.
+int preparar_estado(PyObject* modulo) noexcept;
+int recorrer_estado(PyObject* modulo, visitproc visitar, void* arg) noexcept;
+int vaciar_estado(PyObject* modulo) noexcept;
+
+// Raises FalloInterno of `modulo` with `mensaje`. Should the module have no
+// class (a broken module object), SystemError stands for it; when making
+// the message fails, the error of that (a MemoryError) is raised instead.
+// A pending exception becomes the new one's __context__.
+void lanzar_fallo_interno(PyObject* modulo, const char* mensaje) noexcept;
 
 // MemoryError, chained to a pending exception the same way.
 void lanzar_sin_memoria() noexcept;
 
 // Runs `cuerpo` (returning Ref, a new reference) and converts its outcome
 // to CPython's protocol: a new reference, or NULL with an exception set.
+// `modulo` is the module whose FalloInterno is raised.
 template <class F>
-PyObject* proteger(F&& cuerpo) noexcept {
+PyObject* proteger(PyObject* modulo, F&& cuerpo) noexcept {
   try {
     Ref resultado = cuerpo();
     if (!resultado) {
-      if (!PyErr_Occurred()) lanzar_fallo_interno("una función devolvió NULL sin excepción");
+      if (!PyErr_Occurred()) lanzar_fallo_interno(modulo, "una función devolvió NULL sin excepción");
       return nullptr;
     }
     return resultado.soltar();
   } catch (const ErrorPython&) {
-    if (!PyErr_Occurred()) lanzar_fallo_interno("error de Python sin excepción pendiente");
+    if (!PyErr_Occurred()) lanzar_fallo_interno(modulo, "error de Python sin excepción pendiente");
     return nullptr;
   } catch (const std::bad_alloc&) {
     lanzar_sin_memoria();
@@ -63,10 +77,10 @@ PyObject* proteger(F&& cuerpo) noexcept {
     lanzar_sin_memoria();
     return nullptr;
   } catch (const std::exception& e) {
-    lanzar_fallo_interno(e.what());
+    lanzar_fallo_interno(modulo, e.what());
     return nullptr;
   } catch (...) {
-    lanzar_fallo_interno("excepción C++ desconocida");
+    lanzar_fallo_interno(modulo, "excepción C++ desconocida");
     return nullptr;
   }
 }
@@ -74,8 +88,8 @@ PyObject* proteger(F&& cuerpo) noexcept {
 using Cuerpo = Ref (*)(PyObject* args, PyObject* kwargs);
 
 template <Cuerpo F>
-PyObject* entrada(PyObject* /*modulo*/, PyObject* args, PyObject* kwargs) noexcept {
-  return proteger([&] { return F(args, kwargs); });
+PyObject* entrada(PyObject* modulo, PyObject* args, PyObject* kwargs) noexcept {
+  return proteger(modulo, [&] { return F(args, kwargs); });
 }
 
 // A METH_VARARGS | METH_KEYWORDS definition for the module's function list.
