@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     if (fin == std::string_view::npos) break;
     resto.remove_prefix(fin + 1);
   }
+  // Every letter takes at least one byte of the line.
+  if (letras > texto.size()) __builtin_trap();
   const std::string pintado = pintar_degradado(texto, colores);
   if (colores.empty() && pintado != texto) __builtin_trap();
   (void)leer_color(texto);

@@ -36,7 +36,9 @@ for variante in normal asan; do
   dir="build/pruebas-$variante"
   extra=()
   [ "$variante" = asan ] && extra=(-DTM_SANITIZAR=ON)
-  cmake -S . -B "$dir" -G Ninja -DTM_MODULO=OFF -DTM_PRUEBAS=ON \
+  # Las compilaciones de prueba no admiten avisos (-Wall -Wextra); la de la
+  # rueda no se detiene por ellos.
+  cmake -S . -B "$dir" -G Ninja -DTM_MODULO=OFF -DTM_PRUEBAS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >/dev/null
   cmake --build "$dir"
   ctest --test-dir "$dir" --output-on-failure
@@ -69,6 +71,15 @@ env "${volcador[@]}" PYTHONPATH="$PWD/$dir" PYTHONMALLOC=malloc \
 # Fuzzing: decodificadores instrumentados (desde las fuentes de Debian), el
 # corpus guardado entero (fuzz/corpus/) y una pasada breve de mutación.
 bash fuzz/ejecutar.sh "${FUZZ_SEGUNDOS:-60}"
+
+# ---- Integridad: ningún byte sin escribir llega a un dibujo ---------------
+# El corpus guardado de fuzz_imagen y un juego de imágenes dañadas a propósito
+# (fuzz/danadas.py), dibujados por el módulo de la rueda bajo valgrind (sin
+# informes que pasen por nuestro código) y por el módulo con AddressSanitizer,
+# que lleva los búferes sin ceros rellenos de veneno (TM_VENENO): los mismos
+# dibujos con veneno y sin él. Unos 4 minutos.
+bash fuzz/sin_escribir.sh instalado build/modulo-asan
+# ---- fin del bloque de integridad -------------------------------------------
 
 # Herramienta de volcado para las pruebas diferenciales de decodificación.
 if [ -x build/pruebas-normal/volcar_imagen ]; then

@@ -4,6 +4,7 @@ layer's argument rules as seen through dibujar."""
 import inspect
 import os
 import re
+import types
 
 import pytest
 
@@ -25,11 +26,14 @@ def test_atributos():
     assert type(tipomorfo.__version__) is str
     assert tipomorfo.__doc__ == ""
     assert tipomorfo.dibujar.__module__ == "tipomorfo"
-    funciones = [n for n in vars(tipomorfo) if callable(getattr(tipomorfo, n))]
+    funciones = [n for n in vars(tipomorfo) if isinstance(getattr(tipomorfo, n), types.BuiltinFunctionType)]
     orden = ["dibujar", "analizar", "animar", "a_svg", "reproducir", "cli"]
     # Created in this order (vars() keeps it); every function is one of these.
     assert "dibujar" in funciones
     assert funciones == [n for n in orden if n in funciones]
+    # The one class: a broken invariant, outside Exception.
+    assert [n for n in vars(tipomorfo) if isinstance(getattr(tipomorfo, n), type)] == ["FalloInterno"]
+    assert tipomorfo.FalloInterno.__bases__ == (BaseException,)
 
 
 def test_firma_de_dibujar():

@@ -63,7 +63,7 @@ int preparar_estado(PyObject* modulo) noexcept {
   return PyObject_SetAttrString(modulo, "FalloInterno", estado->fallo_interno);
 }
 
-int recorrer_estado(PyObject* modulo, visitproc visitar, void* arg) noexcept {
+int recorrer_estado(PyObject* modulo, visitproc visit, void* arg) noexcept {
   auto* estado = static_cast<EstadoModulo*>(PyModule_GetState(modulo));
   if (estado != nullptr) Py_VISIT(estado->fallo_interno);
   return 0;

@@ -42,7 +42,7 @@ struct EstadoModulo {
 // Makes the class into the state of `modulo` and adds the attribute.
 // 0 on success, -1 with an exception set.
 int preparar_estado(PyObject* modulo) noexcept;
-int recorrer_estado(PyObject* modulo, visitproc visitar, void* arg) noexcept;
+int recorrer_estado(PyObject* modulo, visitproc visit, void* arg) noexcept;
 int vaciar_estado(PyObject* modulo) noexcept;
 
 // Raises FalloInterno of `modulo` with `mensaje`. Should the module have no

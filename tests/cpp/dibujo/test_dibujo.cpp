@@ -133,7 +133,9 @@ TEST(Dibujo, AnchoAutomatico) {
     auto w = ancho_automatico(s, n);
     ASSERT_TRUE(w.ok()) << n;
     EXPECT_GE(capacidad(s, *w), n) << n;
-    if (*w > 1) EXPECT_LT(capacidad(s, *w - 1), n) << n;
+    if (*w > 1) {
+      EXPECT_LT(capacidad(s, *w - 1), n) << n;
+    }
   }
   EXPECT_EQ(*ancho_automatico(s, 7), 8u);
   EXPECT_EQ(ancho_automatico(s, tope + 1).error(), ErrorDibujo::no_cabe(tope + 1, tope));
