@@ -38,6 +38,8 @@ def main() -> None:
             saltar = int(next(args))
             continue
         for archivo in sorted(Path(arg).iterdir()):
+            # Bajo valgrind, su informe y esta línea van al mismo archivo.
+            print(f"entrada: {archivo}", file=sys.stderr, flush=True)
             datos = archivo.read_bytes()[saltar:]
             for nombre, opciones in FORMAS:
                 lineas.append(f"{archivo.parent.name}/{archivo.name}\t{nombre}\t{resumen(datos, opciones)}\n")

@@ -56,11 +56,12 @@ echo "== valgrind: $(find fuzz/corpus/fuzz_imagen "$dir/danadas" -type f | wc -l
 estado=0
 env "${entorno_sin[@]}" PYTHONMALLOC=malloc \
   valgrind --tool=memcheck --error-exitcode=97 --leak-check=no --num-callers=40 \
-  --log-file="$dir/valgrind.log" \
-  python3 fuzz/dibujar_entradas.py "$dir/sin_veneno.txt" "${entradas[@]}" </dev/null || estado=$?
+  --log-fd=2 python3 fuzz/dibujar_entradas.py "$dir/sin_veneno.txt" "${entradas[@]}" \
+  </dev/null 2>"$dir/valgrind.log" || estado=$?
 # Los informes que pasan por el módulo: un bloque "==pid== ..." por informe,
 # separado por líneas sin más texto que el pid.
-informes="$(awk '/^==[0-9]+== [^ ]/ && !bloque {bloque=$0; propio=0; next}
+informes="$(awk '/^entrada: / {entrada=$0; next}
+  /^==[0-9]+== [^ ]/ && !bloque {bloque=entrada "\n" $0; propio=0; next}
   bloque && /^==[0-9]+== *$/ {if (propio) print bloque; bloque=""; next}
   bloque {bloque=bloque "\n" $0; if ($0 ~ /tipomorfo/) propio=1}' "$dir/valgrind.log")"
 if [ -n "$informes" ]; then

@@ -18,12 +18,16 @@
 // at again: a second one that stops at the first warning gives that
 // warning's own text, and the first one's last message must still be it.
 // When a later fatal error replaced it, the file is refused like any
-// damaged one (its rows are partly or not at all written). Warnings alone (stray bytes
-// between markers, a premature end padded by the library, the like) let
-// the decompressor run to its last output row: every row of the buffer is
-// written, and the picture is accepted. The second decompression costs
-// only for files with warnings, and writes nothing new (the same rows with
-// the same values, or none).
+// damaged one (its rows are partly or not at all written).
+//
+// Warnings alone let the decompressor run to its last output row, so every
+// row of our buffer is written. In a sequential file (stray bytes between
+// markers, a premature end padded by the library, the like) the picture is
+// then accepted. A progressive file with a warning is refused: its
+// coefficients are incomplete, and the library's smoothing of incomplete
+// coefficients reads working memory it never wrote (valgrind shows it on
+// damaged files), so the samples would depend on what the heap held. The
+// second decompression costs only for sequential files with warnings.
 //
 // Working memory: libjpeg keeps the whole coefficient array of a
 // progressive or multi-scan file (64 coefficients of 2 bytes per 8×8 block
@@ -59,6 +63,7 @@ constexpr unsigned MAX_COMPONENTES = 10;  // libjpeg's own bound
 struct Marcas {
   bool hay_cuadro = false;
   bool varios_barridos = false;  // progressive, or a first scan without every component
+  bool progresivo = true;        // until a frame header says otherwise
   bool adobe = false;
   bool cortado = false;  // the data ends before the end-of-image marker
   std::uint32_t ancho = 0, alto = 0;
@@ -101,7 +106,8 @@ Marcas leer_marcas(Datos d) {
     const bool es_sof = marca >= 0xC0 && marca <= 0xCF && marca != 0xC4 && marca != 0xC8 && marca != 0xCC;
     if (es_sof && n >= 6 && !m.hay_cuadro) {
       m.hay_cuadro = true;
-      m.varios_barridos = marca == 0xC2 || marca == 0xC6 || marca == 0xCA || marca == 0xCE;
+      m.progresivo = marca == 0xC2 || marca == 0xC6 || marca == 0xCA || marca == 0xCE;
+      m.varios_barridos = m.progresivo;
       m.alto = (unsigned{s[1]} << 8) | s[2];
       m.ancho = (unsigned{s[3]} << 8) | s[4];
       m.componentes = s[5];
@@ -207,7 +213,9 @@ Resultado<ImagenDecodificada> decodificar_jpeg(Datos datos) {
                          TJFLAG_LIMITSCANS | banderas);
   };
   if (descomprimir(0) != 0) {
-    if (marcas.cortado || tjGetErrorCode(h.get()) != TJERR_WARNING) return error_tj(h.get(), marcas);
+    if (marcas.cortado || tjGetErrorCode(h.get()) != TJERR_WARNING || marcas.progresivo) {
+      return error_tj(h.get(), marcas);
+    }
     // Warnings alone, or a fatal error after them? Stopped at the first
     // warning, the decompressor gives that warning's text; a last message
     // that differs is the fatal error's.

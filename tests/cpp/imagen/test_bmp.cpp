@@ -216,7 +216,7 @@ TEST(Bmp, Rechazos) {
   };
   auto bmp = [](auto&& cambio) { return con(Bmp{}, cambio).construir(); };
   auto sin = [](Bytes b, std::size_t quitar) {
-    b.resize(b.size() - quitar);
+    b.erase(b.end() - static_cast<std::ptrdiff_t>(quitar), b.end());  // only ever shrinks
     return b;
   };
   const Rechazo casos[] = {

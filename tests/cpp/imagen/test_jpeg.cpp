@@ -1,7 +1,7 @@
 // JPEG decoding that did not finish: a file whose decompression meets a
 // warning and later a fatal error is refused, whatever the heap held before
-// (the sample buffer is not zeroed), while warnings alone give the whole
-// picture.
+// (the sample buffer is not zeroed); so is a progressive file with a
+// warning, while warnings alone in a sequential file give the whole picture.
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -17,8 +17,9 @@ namespace {
 
 constexpr int ANCHO = 64, ALTO = 48;
 
-// A dark ring on white, as a progressive JPEG (several scans).
-Bytes jpeg_progresivo() {
+// A dark ring on white, as a progressive JPEG (several scans) or a
+// sequential one.
+Bytes jpeg_anillo(bool progresivo = true) {
   std::vector<std::uint8_t> px(std::size_t{ANCHO} * ALTO * 3, 255);
   for (int y = 0; y < ALTO; ++y) {
     for (int x = 0; x < ANCHO; ++x) {
@@ -33,7 +34,7 @@ Bytes jpeg_progresivo() {
   unsigned char* salida = nullptr;
   unsigned long largo = 0;
   const int r = tjCompress2(h, px.data(), ANCHO, 0, ALTO, TJPF_RGB, &salida, &largo, TJSAMP_420, 90,
-                            TJFLAG_PROGRESSIVE);
+                            progresivo ? TJFLAG_PROGRESSIVE : 0);
   Bytes jpeg;
   if (r == 0) jpeg.assign(salida, salida + largo);
   tjFree(salida);
@@ -75,7 +76,7 @@ Bytes danar(Bytes j, bool avisar, bool romper) {
 }
 
 TEST(JpegDanado, AvisoYLuegoErrorSeRechazaConCualquierMontonPrevio) {
-  const Bytes intacto = jpeg_progresivo();
+  const Bytes intacto = jpeg_anillo();
   ASSERT_FALSE(intacto.empty());
   const Bytes danado = danar(intacto, true, true);
   // The heap states: fresh, after blocks of the picture's size filled with
@@ -95,17 +96,45 @@ TEST(JpegDanado, AvisoYLuegoErrorSeRechazaConCualquierMontonPrevio) {
   }
 }
 
-TEST(JpegDanado, SoloElErrorSeRechazaYSoloElAvisoDaLaImagenEntera) {
-  const Bytes intacto = jpeg_progresivo();
-  const auto referencia = de_bytes(intacto);
-  ASSERT_TRUE(referencia.ok()) << texto_de(referencia);
-
+TEST(JpegDanado, SoloElErrorSeRechazaYUnAvisoEnUnProgresivoTambien) {
+  const Bytes intacto = jpeg_anillo();
+  ASSERT_TRUE(de_bytes(intacto).ok());
   const auto roto = de_bytes(danar(intacto, false, true));
   ASSERT_FALSE(roto.ok());
   EXPECT_NE(texto_de(roto).find("component"), std::string::npos) << texto_de(roto);
-
-  // The stray bytes are skipped: the scans are the same, so the picture is.
+  // Incomplete progressive coefficients are smoothed by the library from
+  // working memory it never wrote: refused.
   const auto avisado = de_bytes(danar(intacto, true, false));
+  ASSERT_FALSE(avisado.ok());
+  EXPECT_NE(texto_de(avisado).find("extraneous bytes"), std::string::npos) << texto_de(avisado);
+}
+
+// A sequential file, before its end-of-image marker: three stray bytes (a
+// warning, met after the last row) and a table with an index libjpeg does
+// not have (a fatal error).
+Bytes secuencial_danado(bool avisar, bool romper) {
+  Bytes j = jpeg_anillo(false);
+  Bytes cola;
+  if (avisar) cola = {0x01, 0x02, 0x03};
+  if (romper) {
+    const Bytes dqt = {0xFF, 0xDB, 0x00, 0x43, 0x0F};
+    cola.insert(cola.end(), dqt.begin(), dqt.end());
+    cola.insert(cola.end(), 64, 1);
+  }
+  j.insert(j.end() - 2, cola.begin(), cola.end());
+  return j;
+}
+
+TEST(JpegDanado, SecuencialAvisoYLuegoErrorSeRechazaYSoloElAvisoDaLaImagenEntera) {
+  const auto referencia = de_bytes(jpeg_anillo(false));
+  ASSERT_TRUE(referencia.ok()) << texto_de(referencia);
+  for (bool avisar : {false, true}) {
+    const auto r = de_bytes(secuencial_danado(avisar, true));
+    ASSERT_FALSE(r.ok()) << avisar;
+    EXPECT_NE(texto_de(r).find("DQT"), std::string::npos) << texto_de(r);
+  }
+  // The stray bytes come after the last row: the picture is the same.
+  const auto avisado = de_bytes(secuencial_danado(true, false));
   ASSERT_TRUE(avisado.ok()) << texto_de(avisado);
   EXPECT_EQ(muestras_de(avisado.valor()), muestras_de(referencia.valor()));
 }
