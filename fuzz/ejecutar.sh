@@ -13,7 +13,8 @@ dir=build/fuzz
 
 decodificadores="$(bash fuzz/decodificadores.sh | tail -n1)"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTM_FUZZ=ON -DTM_MODULO=OFF -DTM_PRUEBAS=OFF -DTM_DECODIFICADORES="$decodificadores" >/dev/null
+  -DTM_FUZZ=ON -DTM_MODULO=OFF -DTM_PRUEBAS=OFF -DTM_DECODIFICADORES="$decodificadores" \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$dir"
 python3 fuzz/semillas.py "$dir/semillas"
 mkdir -p "$dir/hallazgos"

@@ -77,7 +77,8 @@ fi
 [ "$estado" -eq 97 ] && echo "(valgrind informó solo fuera de nuestro código: $dir/valgrind.log)"
 
 echo "== con veneno"
-env "${entorno_con[@]}" python3 fuzz/dibujar_entradas.py "$dir/con_veneno.txt" "${entradas[@]}" </dev/null
+env "${entorno_con[@]}" python3 fuzz/dibujar_entradas.py "$dir/con_veneno.txt" "${entradas[@]}" \
+  </dev/null 2>"$dir/con_veneno.log" || { tail -n 40 "$dir/con_veneno.log"; exit 1; }
 if ! diff -u "$dir/sin_veneno.txt" "$dir/con_veneno.txt" >"$dir/diferencias.txt"; then
   echo "!! dibujos distintos con y sin veneno (han leído bytes sin escribir):"
   head -n 40 "$dir/diferencias.txt"
