@@ -23,7 +23,11 @@ cabeceras=build/windows-cabeceras
 rm -rf "$cabeceras"
 mkdir -p "$cabeceras"
 for h in spng.h turbojpeg.h gif_lib.h utf8proc.h webp gtest; do
-  [ -e "/usr/include/$h" ] || { echo "falta /usr/include/$h (apt-get install libspng-dev libturbojpeg0-dev libgif-dev libutf8proc-dev libwebp-dev libgtest-dev)" >&2; exit 1; }
+  if [ ! -e "/usr/include/$h" ]; then
+    echo "falta /usr/include/$h: apt-get install libspng-dev libturbojpeg0-dev libgif-dev" \
+      "libutf8proc-dev libwebp-dev libgtest-dev" >&2
+    exit 1
+  fi
   ln -s "/usr/include/$h" "$cabeceras/$h"
 done
 

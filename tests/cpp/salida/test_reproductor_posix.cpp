@@ -64,10 +64,11 @@ std::string pieza_de(const std::string& f) {
 }
 
 // A pseudo-terminal in raw mode (bytes pass unchanged) whose child plays
-// the big frame endlessly in a process group of its own.
+// the big frame endlessly in a process group of its own; `huerfano` puts
+// it in a session of its own instead, where the system discards a stop.
 class Terminal {
  public:
-  Terminal() {
+  explicit Terminal(bool huerfano = false) {
     maestro_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (maestro_ < 0 || grantpt(maestro_) != 0 || unlockpt(maestro_) != 0) return;
     const int esclavo = open(ptsname(maestro_), O_RDWR | O_NOCTTY);
@@ -78,7 +79,11 @@ class Terminal {
     tcsetattr(esclavo, TCSANOW, &t);
     hijo_ = fork();
     if (hijo_ == 0) {
-      setpgid(0, 0);
+      if (huerfano) {
+        setsid();
+      } else {
+        setpgid(0, 0);
+      }
       close(maestro_);
       const rlimit sin_core{0, 0};
       setrlimit(RLIMIT_CORE, &sin_core);
@@ -103,7 +108,8 @@ class Terminal {
   bool leer_hasta(F hasta, std::chrono::milliseconds plazo) {
     const auto limite = std::chrono::steady_clock::now() + plazo;
     while (!hasta()) {
-      const auto queda = std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
+      const auto queda =
+          std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
       if (queda.count() <= 0) return false;
       pollfd p{maestro_, POLLIN, 0};
       if (poll(&p, 1, static_cast<int>(queda.count())) <= 0) continue;
@@ -199,12 +205,29 @@ TEST(Reproductor, CtrlZEsperaAlFinDelFotogramaYFgVuelveAOcultarElCursor) {
   const std::string restaurar(secuencias::RESTAURAR);
   ASSERT_GE(t.leido.size(), parada + restaurar.size());
   ASSERT_EQ(t.leido.substr(t.leido.size() - restaurar.size()), restaurar);
-  const std::string tras = t.leido.substr(parada + secuencias::OCULTAR_CURSOR.size(),
-                                          t.leido.size() - restaurar.size() - parada - secuencias::OCULTAR_CURSOR.size());
+  const std::size_t desde = parada + secuencias::OCULTAR_CURSOR.size();
+  const std::string tras = t.leido.substr(desde, t.leido.size() - restaurar.size() - desde);
   const std::string pieza = pieza_de(fotograma_grande());
   const std::size_t cortada = tras.size() % pieza.size();
   EXPECT_EQ(tras.substr(tras.size() - cortada), pieza.substr(0, cortada));
   EXPECT_EQ(secuencias::resto_de_secuencia(pieza, cortada), "") << "cortado en el byte " << cortada;
+}
+
+TEST(Reproductor, CtrlZDescartadoEnUnGrupoHuerfanoVuelveAOcultarElCursor) {
+  Terminal t(/*huerfano=*/true);
+  ASSERT_TRUE(t.ok());
+  ASSERT_TRUE(t.leer_hasta([&] { return t.leido.size() > 100000; }, 5s));
+  const std::size_t antes = t.leido.size();
+  ASSERT_EQ(kill(t.hijo(), SIGTSTP), 0);
+  const std::string devolver(secuencias::DEVOLVER);
+  const std::string seguido = devolver + std::string(secuencias::OCULTAR_CURSOR);
+  const auto visto = [&] { return t.leido.find(devolver, antes); };
+  ASSERT_TRUE(t.leer_hasta([&] { return visto() != std::string::npos && t.leido.size() > visto() + 1000; }, 5s));
+  // The stop was discarded: the cursor is hidden again at once, and
+  // playback goes on.
+  const std::size_t parada = visto();
+  EXPECT_EQ(t.leido.compare(parada, seguido.size(), seguido), 0);
+  EXPECT_EQ(t.esperar_fin(0ms, WUNTRACED, false), -1);
 }
 
 TEST(Reproductor, UnaTerminalDetenidaNoRetieneLasSenalesDeFin) {
