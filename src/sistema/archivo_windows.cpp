@@ -12,14 +12,6 @@
 
 namespace tipomorfo::sistema {
 
-Descriptor& Descriptor::operator=(Descriptor&& otro) noexcept {
-  if (this != &otro) {
-    (void)cerrar();
-    fd_ = std::exchange(otro.fd_, -1);
-  }
-  return *this;
-}
-
 int Descriptor::cerrar() noexcept {
   if (fd_ < 0) return 0;
   return ::_close(std::exchange(fd_, -1)) != 0 ? errno : 0;
