@@ -24,10 +24,13 @@ inline constexpr std::size_t MAX_PIEZAS = 16;
 int escribir_piezas(int fd, std::span<const std::string_view> piezas, const std::function<bool()>& parar = {},
                     std::size_t* escritos = nullptr) noexcept;
 
-// One attempt that never waits: when the descriptor can take bytes now, a
-// single write of `bytes` (which may take only part of them); otherwise
-// nothing. For giving a stalled terminal back on the way out. Returns the
-// bytes written.
-std::size_t intentar_escribir(int fd, std::string_view bytes) noexcept;
+// One attempt with a deadline: when the descriptor can take bytes within
+// `espera_ms` milliseconds (0: only if it can now), a single write of
+// `bytes` (which may take only part of them); otherwise nothing. For giving
+// a terminal back on the way out, which a stalled output must not hold.
+// A few dozen bytes never wait once the descriptor is writable (a pipe
+// takes PIPE_BUF bytes whole, a terminal reports room only when its queue
+// is nearly empty). Returns the bytes written.
+std::size_t intentar_escribir(int fd, std::string_view bytes, int espera_ms = 0) noexcept;
 
 }  // namespace tipomorfo::sistema

@@ -62,10 +62,11 @@ int escribir_piezas(int fd, std::span<const std::string_view> piezas, const std:
   return error;
 }
 
-std::size_t intentar_escribir(int fd, std::string_view bytes) noexcept {
+std::size_t intentar_escribir(int fd, std::string_view bytes, int espera_ms) noexcept {
   if (bytes.empty()) return 0;
   pollfd p{fd, POLLOUT, 0};
-  if (::poll(&p, 1, 0) != 1 || !(p.revents & POLLOUT)) return 0;
+  // A signal may cut the wait short: then nothing is written.
+  if (::poll(&p, 1, espera_ms) != 1 || !(p.revents & POLLOUT)) return 0;
   const ssize_t r = ::write(fd, bytes.data(), bytes.size());
   return r > 0 ? static_cast<std::size_t>(r) : 0;
 }

@@ -38,7 +38,7 @@ int escribir_piezas(int fd, std::span<const std::string_view> piezas, const std:
 
 // A console or a file always takes the bytes; a full pipe would wait, which
 // is why this is only used on the way out.
-std::size_t intentar_escribir(int fd, std::string_view bytes) noexcept {
+std::size_t intentar_escribir(int fd, std::string_view bytes, int) noexcept {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return 0;
   const int r = ::_write(fd, bytes.data(), static_cast<unsigned int>(bytes.size()));
   return r > 0 ? static_cast<std::size_t>(r) : 0;

@@ -85,16 +85,22 @@ Preparado preparar(std::string_view fotograma, std::size_t h, const std::vector<
   return p;
 }
 
+// How long the terminal is given to take the restore sequence after a
+// stop: a terminal that keeps up empties its queue in far less, and a
+// stalled one does not keep the process.
+constexpr int ESPERA_FINAL_MS = 250;
+
 // The ways playback is cut short: an end signal recorded by `senales`
 // (the process then ends as the signal would), or the caller's check
 // (its exception is pending). Either way the terminal is given back with
-// one write that never waits, so that a stalled output cannot hold the
-// process: first whatever completes the escape sequence the cut fell in,
+// one write after a short wait, so that a stalled output cannot hold the
+// process for long: first whatever completes the escape sequence the cut fell in,
 // then the restore sequence.
 class Cortes {
  public:
-  Cortes(int fd, sistema::SenalesTerminal& senales, const std::function<bool()>& hay_que_parar)
-      : fd_(fd), senales_(senales), hay_que_parar_(hay_que_parar) {}
+  Cortes(int fd, sistema::SenalesTerminal& senales, sistema::SalidaIntacta& intacta,
+         const std::function<bool()>& hay_que_parar)
+      : fd_(fd), senales_(senales), intacta_(intacta), hay_que_parar_(hay_que_parar) {}
 
   // Asked by a write cut short by a signal.
   std::function<bool()> parar() const {
@@ -116,7 +122,9 @@ class Cortes {
   void atender_suspension() {
     if (!senales_.suspension_pendiente()) return;
     (void)escribir_todo(fd_, {secuencias::DEVOLVER}, parar());
+    intacta_.devolver();
     senales_.suspender();
+    intacta_.retomar();
     (void)escribir_todo(fd_, {OCULTAR_CURSOR}, parar());
   }
 
@@ -131,7 +139,8 @@ class Cortes {
       escritos -= p.size();
     }
     salida += RESTAURAR;
-    (void)sistema::intentar_escribir(fd_, salida);
+    (void)sistema::intentar_escribir(fd_, salida, ESPERA_FINAL_MS);
+    intacta_.devolver();
     senales_.terminar();  // with an end signal recorded, the process ends here
     return {FinReproduccion::Motivo::Interrumpida, 0};
   }
@@ -139,6 +148,7 @@ class Cortes {
  private:
   int fd_;
   sistema::SenalesTerminal& senales_;
+  sistema::SalidaIntacta& intacta_;
   const std::function<bool()>& hay_que_parar_;
 };
 
@@ -206,8 +216,11 @@ FinReproduccion reproducir_fotogramas(const std::vector<std::string>& fotogramas
   // On a terminal, SIGTERM, SIGHUP, SIGQUIT and Ctrl+Z are recorded and
   // acted upon here, between whole writes, so that the terminal is given
   // back with no escape sequence cut in two.
+  // The terminal neither echoes nor drops output meanwhile, so that no "^C"
+  // or "^Z" lands inside a sequence and Ctrl+C cuts none either.
   sistema::SenalesTerminal senales(fd, RESTAURAR, sistema::es_terminal(fd));
-  Cortes cortes{fd, senales, hay_que_parar};
+  sistema::SalidaIntacta intacta(fd);
+  Cortes cortes{fd, senales, intacta, hay_que_parar};
 
   std::size_t escritos = 0;
   if (const int e = escribir_todo(fd, {OCULTAR_CURSOR}, cortes.parar(), &escritos); e != 0) {
@@ -228,7 +241,7 @@ FinReproduccion reproducir_fotogramas(const std::vector<std::string>& fotogramas
       const std::string_view piezas[] = {texto, lineas_extra, BORRAR_RESTO};
       if (const int e = escribir_todo(fd, piezas, cortes.parar(), &escritos); e != 0) {
         if (e == EINTR) return cortes.interrumpida(piezas, escritos);
-        (void)sistema::intentar_escribir(fd, RESTAURAR);  // the write error matters more
+        (void)sistema::intentar_escribir(fd, RESTAURAR, ESPERA_FINAL_MS);  // the write error matters more
         return {Motivo::ErrorEscritura, e};
       }
       // A frame boundary: the place for a stop asked during the frame.

@@ -42,7 +42,8 @@ struct FinReproduccion {
 // next write or pause, give the terminal back and end the process as the
 // signal would; Ctrl+Z stops it at the next frame boundary with the cursor
 // shown and hides it again once continued (sistema/senales.hpp). After a
-// stop, the terminal is given back with one write that never waits. An
+// stop, the terminal is given back with one write that waits a quarter of
+// a second at most, and its echo and flushing are put back as found. An
 // empty frame list ends at once, even with `veces` absent.
 FinReproduccion reproducir_fotogramas(const std::vector<std::string>& fotogramas, double intervalo,
                                       std::optional<std::uint64_t> veces,
