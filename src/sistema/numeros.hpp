@@ -15,4 +15,11 @@ namespace tipomorfo::sistema {
 std::optional<float> leer_float(const std::string& texto);
 std::optional<double> leer_double(const std::string& texto);
 
+// The same readings through std::from_chars, which follows the "C" rules
+// whatever the locale and rounds correctly, with the values out of range
+// settled here: for a C library without strtof_l (Windows). A test holds
+// them equal to the system's readings.
+std::optional<float> leer_float_portable(const std::string& texto);
+std::optional<double> leer_double_portable(const std::string& texto);
+
 }  // namespace tipomorfo::sistema
