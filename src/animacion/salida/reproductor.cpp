@@ -91,11 +91,11 @@ Preparado preparar(std::string_view fotograma, std::size_t h, const std::vector<
 constexpr int ESPERA_FINAL_MS = 250;
 
 // The ways playback is cut short: an end signal recorded by `senales`
-// (the process then ends as the signal would), or the caller's check
-// (its exception is pending). Either way the terminal is given back with
-// one write after a short wait, so that a stalled output cannot hold the
-// process for long: first whatever completes the escape sequence the cut fell in,
-// then the restore sequence.
+// (the process then ends as the signal would), or the caller's check (its
+// exception is pending). Either way the terminal is given back with one
+// write after a short wait, so that a stalled output cannot hold the
+// process for long: first whatever completes the escape sequence the cut
+// fell in, then the restore sequence.
 class Cortes {
  public:
   Cortes(int fd, sistema::SenalesTerminal& senales, sistema::SalidaIntacta& intacta,
@@ -215,9 +215,9 @@ FinReproduccion reproducir_fotogramas(const std::vector<std::string>& fotogramas
 
   // On a terminal, SIGTERM, SIGHUP, SIGQUIT and Ctrl+Z are recorded and
   // acted upon here, between whole writes, so that the terminal is given
-  // back with no escape sequence cut in two.
-  // The terminal neither echoes nor drops output meanwhile, so that no "^C"
-  // or "^Z" lands inside a sequence and Ctrl+C cuts none either.
+  // back with no escape sequence cut in two; and the terminal neither
+  // echoes nor drops output meanwhile, so that no "^C" or "^Z" lands
+  // inside a sequence and Ctrl+C cuts none either.
   sistema::SenalesTerminal senales(fd, RESTAURAR, sistema::es_terminal(fd));
   sistema::SalidaIntacta intacta(fd);
   Cortes cortes{fd, senales, intacta, hay_que_parar};
