@@ -32,14 +32,17 @@ for h in spng.h turbojpeg.h gif_lib.h utf8proc.h webp gtest; do
 done
 
 componentes="comun imagen figura dibujo analisis salida fotogramas sistema"
-{
-  find src/sistema src/core src/animacion -name '*.cpp' ! -name '*_posix.cpp'
-  for c in $componentes; do
-    [ -d "tests/cpp/$c" ] && find "tests/cpp/$c" -name '*.cpp' ! -name '*_posix.cpp'
-  done
-} | sort > build/windows-fuentes.txt
+find src/sistema src/core src/animacion -name '*.cpp' ! -name '*_posix.cpp' | sort > build/windows-fuentes.txt
+for c in $componentes; do
+  [ -d "tests/cpp/$c" ] && find "tests/cpp/$c" -name '*.cpp' ! -name '*_posix.cpp'
+done | sort > build/windows-pruebas.txt
 
-echo "windows: $(wc -l < build/windows-fuentes.txt) archivos, $CXX -fsyntax-only"
-xargs -a build/windows-fuentes.txt -P 2 -n 4 \
-  "$CXX" -std=c++20 -fsyntax-only -Wall -Wextra -ffp-contract=off -Isrc -I"$cabeceras"
+opciones=(-std=c++20 -Wall -Wextra -ffp-contract=off -Isrc -I"$cabeceras")
+echo "windows: $(cat build/windows-fuentes.txt build/windows-pruebas.txt | wc -l) archivos, $CXX -fsyntax-only"
+xargs -a build/windows-fuentes.txt -P 2 -n 4 "$CXX" "${opciones[@]}" -fsyntax-only
+# GoogleTest precompilado una vez: es casi todo el trabajo de cada prueba.
+printf '#include <gtest/gtest.h>\n' > "$cabeceras/pruebas.hpp"
+"$CXX" "${opciones[@]}" -x c++-header "$cabeceras/pruebas.hpp" -o "$cabeceras/pruebas.hpp.gch"
+xargs -a build/windows-pruebas.txt -P 2 -n 4 \
+  "$CXX" "${opciones[@]}" -fsyntax-only -Winvalid-pch -include "$cabeceras/pruebas.hpp"
 echo "windows: todo compila"
