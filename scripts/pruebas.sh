@@ -19,7 +19,7 @@ $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   g++ pkg-config libspng-dev libturbojpeg0-dev libgif-dev libwebp-dev libutf8proc-dev \
   libgtest-dev clang libclang-rt-14-dev \
-  chromium fonts-dejavu-core tmux \
+  chromium fonts-dejavu-core tmux g++-mingw-w64-x86-64-posix \
   dpkg-dev zlib1g-dev </dev/null >/dev/null
 
 # Rueda de publicación: abi3, reparada con auditwheel, revisada con abi3audit.
