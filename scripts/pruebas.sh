@@ -21,7 +21,7 @@ $SUDO "${APT[@]}" update -qq
 $SUDO "${APT[@]}" install -y -qq --no-install-recommends \
   g++ pkg-config libspng-dev libturbojpeg0-dev libgif-dev libwebp-dev libutf8proc-dev \
   libgtest-dev clang libclang-rt-14-dev \
-  chromium fonts-dejavu-core tmux \
+  chromium fonts-dejavu-core tmux g++-mingw-w64-x86-64-posix \
   dpkg-dev zlib1g-dev </dev/null >/dev/null
 
 # Rueda de publicación: abi3, reparada con auditwheel, revisada con abi3audit.
@@ -43,6 +43,10 @@ for variante in normal asan; do
   cmake --build "$dir"
   ctest --test-dir "$dir" --output-on-failure
 done
+
+# Windows: la capa de sistema, el núcleo, la animación y sus pruebas compilan
+# con mingw-w64 (solo sintaxis; instala mingw-w64 si falta).
+bash scripts/windows_sintaxis.sh
 
 # El módulo de Python compilado con AddressSanitizer y UBSan (más el gancho de
 # pruebas TM_PRUEBAS_FALLOS) y la batería de Python contra él, sin tocar el

@@ -10,6 +10,7 @@ skipped on a developer machine and fails in CI.
 """
 
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -113,3 +114,71 @@ def test_animar_en_tmux_dibuja_en_su_sitio_y_ctrl_c_termina_bien(tmux):
     assert any(tuple(filas[:alto - 1]) == c[:alto - 1] for c in cuadros), "\n".join(filas)
     assert estado("#{cursor_flag}") == "1", "el cursor no vuelve a verse"
     assert estado("#{history_size}") == "0"
+
+
+# A frame where every letter carries its own colour sequence, most of its
+# bytes inside sequences, so that Ctrl+Z lands in the middle of one.
+FILAS_CTRL_Z, LETRAS_CTRL_Z = 30, 50
+PROGRAMA_CTRL_Z = f"""
+import tipomorfo
+filas = []
+for r in range({FILAS_CTRL_Z}):
+    filas.append("".join("\\x1b[38;2;%d;%d;200m%s" % (5 * r, 4 * c, chr(97 + c % 26))
+                         for c in range({LETRAS_CTRL_Z})) + "\\x1b[0m")
+tipomorfo.reproducir(["\\n".join(filas)], 0)
+"""
+
+
+def secuencias_enteras(flujo):
+    """The pieces of the stream that break a sequence: every ESC must start a
+    whole sequence, and no text right after one may look like its rest."""
+    rotas = []
+    for trozo in flujo.split(b"\x1b")[1:]:
+        m = re.match(rb"\[[0-9;?]*[A-Za-z]|[()][0-9A-Z]|[=>78]", trozo)
+        if not m or re.match(rb"[0-9;]", trozo[m.end():]):
+            rotas.append(trozo[:40])
+    return rotas
+
+
+def test_ctrl_z_a_mitad_de_fotograma_y_fg_en_tmux(tmux, tmp_path):
+    programa = tmp_path / "reproducir.py"
+    programa.write_text(PROGRAMA_CTRL_Z)
+    flujo = tmp_path / "flujo"
+    # An interactive shell, for job control: Ctrl+Z stops the foreground job
+    # from the terminal, fg continues it.
+    tmux("new-session", "-d", "-x", str(COLUMNAS), "-y", str(FILAS), "env PS1='$ ' bash --norc --noprofile -i")
+    tmux("pipe-pane", "-o", "cat >> " + shlex.quote(str(flujo)))
+
+    def pantalla():
+        return tmux("capture-pane", "-p")
+
+    def estado(formato):
+        return tmux("display-message", "-p", formato).strip()
+
+    def fotograma_visible():
+        return sum(1 for f in pantalla().split("\n") if f.startswith("abcdefghij")) >= FILAS_CTRL_Z - 1
+
+    tmux("send-keys", "clear; " + shlex.join([sys.executable, str(programa)]), "Enter")
+    esperar(fotograma_visible, 30, "ver el fotograma")
+    tmux("send-keys", "C-z")
+    esperar(lambda: "Stopped" in pantalla(), 10, "que el trabajo se detuviera")
+    assert estado("#{cursor_flag}") == "1", "el cursor debe verse con el trabajo detenido"
+    tmux("send-keys", "fg", "Enter")
+    esperar(lambda: estado("#{cursor_flag}") == "0" and fotograma_visible(), 10, "que fg reanudara la animación")
+    # On screen: whole letters only, each in its own colour.
+    time.sleep(0.3)
+    filas = tmux("capture-pane", "-p", "-e").split("\n")
+    for fila in filas:
+        limpia = re.sub(r"\x1b\[[0-9;]*m", "", fila)
+        if not limpia.startswith("abcdefghij"):
+            continue
+        assert re.fullmatch(r"[a-z]*", limpia.rstrip()), f"restos de una secuencia en pantalla: {limpia!r}"
+        colores = [m.group(2) for m in re.finditer(r"\x1b\[([0-9;]*)m([a-z])", fila)]
+        assert len(colores) == len(limpia.rstrip()), f"letras sin su color: {fila!r}"
+        for c, m in enumerate(re.finditer(r"\x1b\[38;2;(\d+);(\d+);(\d+)m[a-z]", fila)):
+            assert (int(m.group(2)), int(m.group(3))) == (4 * c, 200), f"color equivocado: {fila!r}"
+    tmux("send-keys", "C-c")
+    esperar(lambda: estado("#{cursor_flag}") == "1" and "KeyboardInterrupt" in pantalla(), 10,
+            "que Ctrl+C terminara y devolviera el cursor")
+    tmux("pipe-pane")
+    assert secuencias_enteras(flujo.read_bytes()) == []
