@@ -188,6 +188,36 @@ TEST(CaminosRapidos, TablaDeDistanciasIgualQueLaFormula) {
   }
 }
 
+TEST(CaminosRapidos, MascaraGrisIgualQueLaMismaImagenEnRgb) {
+  // Grey pictures read their distances from 256 entries; the same picture
+  // with three equal channels takes the RGB path.
+  std::mt19937 azar(15);
+  for (auto [w, h] : {std::tuple{1, 1}, {3, 40}, {37, 23}, {300, 260}}) {
+    ImagenDecodificada gris, rgb;
+    gris.ancho = rgb.ancho = w;
+    gris.alto = rgb.alto = h;
+    gris.disposicion = Disposicion::Gris8;
+    rgb.disposicion = Disposicion::Rgb8;
+    for (int i = 0; i < w * h; ++i) {
+      const int x = i % w, y = i / w;
+      const bool figura = 3 * x > w && 3 * x < 2 * w && 3 * y > h;
+      const auto v = static_cast<std::uint8_t>(azar() % 40 + (figura ? 30 : 190) + (i % 7 == 0 ? 25 : 0));
+      gris.muestras.push_back(v);
+      rgb.muestras.insert(rgb.muestras.end(), {v, v, v});
+    }
+    for (const std::optional<std::uint8_t> umbral : {std::optional<std::uint8_t>{}, {std::uint8_t{40}}}) {
+      Opciones o;
+      o.umbral = umbral;
+      const auto de_gris = extraer_silueta(gris, o);
+      const auto de_rgb = extraer_silueta(rgb, o);
+      ASSERT_TRUE(de_gris && de_rgb);
+      EXPECT_TRUE(std::equal(de_gris->mascara.begin(), de_gris->mascara.end(), de_rgb->mascara.begin(),
+                             de_rgb->mascara.end()))
+          << w << "x" << h;
+    }
+  }
+}
+
 TEST(CaminosRapidos, MascaraBajoLaTablaIgualQueLaConservada) {
   // A drawing in colour builds its mask under the table and reads its rows
   // back from it; against the silhouette that keeps the mask, for every
