@@ -18,9 +18,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "core/figura/histograma.hpp"
+#include "core/rapido/histograma.hpp"
 #include "core/figura/pixeles.hpp"
 #include "core/figura/silueta.hpp"
+#include "core/rapido/nucleos.hpp"
 
 namespace tipomorfo {
 

@@ -180,18 +180,6 @@ std::uint8_t elemento_ordenado(const std::uint64_t (&histograma)[256], std::uint
 // single-precision formula. The mask itself reads it from TablaDistancias.
 std::uint8_t distancia(Rgb color, Rgb fondo) noexcept;
 
-// Sums of squared channel differences to `fondo` of n 8-bit RGB pixels
-// from p: s[i] = (r − fondo.r)² + (g − fondo.g)² + (b − fondo.b)². The
-// vectorial one runs the chosen vector path and returns true when the
-// processor has it (false, writing nothing, otherwise);
-// sumas_cuadrados_rgb8 takes the widest the processor has. All give the
-// same values.
-enum class CaminoVectorial { Ssse3, Avx2 };
-void sumas_cuadrados_rgb8(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept;
-void sumas_cuadrados_rgb8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept;
-bool sumas_cuadrados_rgb8_vectorial(CaminoVectorial camino, const std::uint8_t* p, std::size_t n, Rgb fondo,
-                                    std::uint32_t* s) noexcept;
-
 // The distance depends only on the integer sum of squared channel
 // differences (at most 3 × 255² = 195075, exact in single precision), so a
 // table indexed by that sum gives it without a square root per pixel.
@@ -213,14 +201,6 @@ class TablaDistancias {
   std::uint32_t cuadrados_[3][256];
   std::vector<std::uint8_t> por_suma_;
 };
-
-// Row y of the summed-area table from the row's mask bytes (0 or 1) and row
-// y − 1 of the table (null for the first row). A vector path and its plain
-// twin, which give the same bits.
-void sumar_fila(const std::uint8_t* fila, const std::uint16_t* arriba, std::uint16_t* abajo,
-                std::size_t ancho) noexcept;
-void sumar_fila_simple(const std::uint8_t* fila, const std::uint16_t* arriba, std::uint16_t* abajo,
-                       std::size_t ancho) noexcept;
 
 std::uint8_t umbral_otsu(const std::uint64_t (&histograma)[256], std::uint64_t total_pixeles);
 

@@ -9,7 +9,7 @@
 
 #include "comun_pruebas.hpp"
 #include "core/figura/colores_celdas.hpp"
-#include "core/figura/histograma.hpp"
+#include "core/rapido/histograma.hpp"
 #include "core/figura/rejilla.hpp"
 #include "core/figura/silueta.hpp"
 
@@ -29,6 +29,22 @@ TEST(CaminosRapidos, FilaDeSumasIgualQueLaSimple) {
       mascara::sumar_fila(fila.data(), a, rapida.data(), ancho);
       mascara::sumar_fila_simple(fila.data(), a, simple.data(), ancho);
       ASSERT_EQ(rapida, simple) << ancho;
+    }
+  }
+}
+
+TEST(CaminosRapidos, TramosDeCerosPorPalabrasIgualQueByteAByte) {
+  // Runs of zeros of every length up to past two words, at every offset,
+  // ended by a non-zero byte in each position of a word.
+  std::mt19937 azar(16);
+  for (int vuelta = 0; vuelta < 400; ++vuelta) {
+    std::vector<std::uint8_t> f(1 + azar() % 40);
+    for (auto& v : f) v = azar() % 3 == 0 ? static_cast<std::uint8_t>(1 + azar() % 2) : 0;
+    for (std::size_t x = 0; x < f.size(); ++x) {
+      EXPECT_EQ(mascara::fin_de_ceros(f.data(), x, f.size(), true), mascara::fin_de_ceros(f.data(), x, f.size(), false));
+      if (f[x] == 0) {
+        EXPECT_EQ(mascara::inicio_de_ceros(f.data(), x, true), mascara::inicio_de_ceros(f.data(), x, false));
+      }
     }
   }
 }
