@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/figura/mascara.hpp"
 #include "core/figura/silueta.hpp"
 #include "core/rapido/nucleos.hpp"
 

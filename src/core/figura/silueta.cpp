@@ -20,6 +20,7 @@
 
 #include "core/rapido/histograma.hpp"
 #include "core/figura/pixeles.hpp"
+#include "core/figura/mascara.hpp"
 #include "core/figura/silueta.hpp"
 #include "core/rapido/nucleos.hpp"
 

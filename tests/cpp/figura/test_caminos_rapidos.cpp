@@ -11,6 +11,7 @@
 #include "core/figura/colores_celdas.hpp"
 #include "core/rapido/histograma.hpp"
 #include "core/figura/rejilla.hpp"
+#include "core/figura/mascara.hpp"
 #include "core/figura/silueta.hpp"
 
 namespace tipomorfo {
