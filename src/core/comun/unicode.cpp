@@ -70,7 +70,7 @@ std::string_view recortar_espacios(std::string_view texto) noexcept {
 
 bool es_blanco(std::string_view texto) noexcept { return recortar_espacios(texto).empty(); }
 
-std::size_t largo_primer_grafema(std::string_view texto) noexcept {
+std::size_t largo_primer_grafema_simple(std::string_view texto) noexcept {
   utf8proc_int32_t anterior;
   std::size_t largo = decodificar(texto, anterior);
   if (anterior < 0) return largo;
@@ -88,6 +88,7 @@ std::size_t largo_primer_grafema(std::string_view texto) noexcept {
 
 std::vector<std::string> separar_grafemas(std::string_view texto) {
   std::vector<std::string> grafemas;
+  grafemas.reserve(texto.size() / 2);
   por_cada_grafema(texto, [&](std::string_view g) { grafemas.emplace_back(g); });
   return grafemas;
 }

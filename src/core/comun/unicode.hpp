@@ -35,8 +35,21 @@ std::vector<std::string> separar_grafemas(std::string_view texto);
 // Number of clusters, without copying them.
 std::size_t contar_grafemas(std::string_view texto);
 
-// Length in bytes of the first cluster of a non-empty text.
-std::size_t largo_primer_grafema(std::string_view texto) noexcept;
+// Length in bytes of the first cluster of a non-empty text. Two ASCII
+// characters always have a cluster boundary between them except CR LF, so an
+// ASCII character followed by another is a cluster of its own without
+// asking the Unicode tables; largo_primer_grafema_simple asks them always,
+// and a test holds the two equal.
+std::size_t largo_primer_grafema_simple(std::string_view texto) noexcept;
+inline std::size_t largo_primer_grafema(std::string_view texto) noexcept {
+  const auto a = static_cast<unsigned char>(texto[0]);
+  if (a < 0x80) {
+    if (texto.size() == 1) return 1;
+    const auto b = static_cast<unsigned char>(texto[1]);
+    if (b < 0x80 && !(a == '\r' && b == '\n')) return 1;
+  }
+  return largo_primer_grafema_simple(texto);
+}
 
 template <class F>
 void por_cada_grafema(std::string_view texto, F&& f) {

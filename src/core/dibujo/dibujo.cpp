@@ -10,28 +10,52 @@
 
 namespace tipomorfo {
 
-Resultado<std::uint64_t> ancho_automatico(const Silueta& silueta, std::uint64_t letras) {
+namespace {
+
+// The search shared by both twins: `cabe(columnas)` tells whether the grid at
+// that many columns holds `letras` letters, `tope()` gives the capacity at
+// ANCHO_MAXIMO columns.
+template <class Cabe, class Tope>
+Resultado<std::uint64_t> biseccion(const Silueta& silueta, std::uint64_t letras, Cabe&& cabe, Tope&& tope) {
   if (letras == 0) return ErrorDibujo::texto_vacio();
   // Every probe builds a whole grid; with very flat cells (a tiny aspect or
   // a very tall picture) the widest one would have billions of rows. Widths
   // below the widest give smaller grids, so checking the widest bounds them all.
   TM_PROBAR(comprobar_columnas(silueta, ANCHO_MAXIMO));
-  const std::uint64_t tope = capacidad(silueta, ANCHO_MAXIMO);
-  if (tope == 0) return ErrorDibujo::sin_silueta();
-  if (tope < letras) return ErrorDibujo::no_cabe(letras, tope);
+  if (!cabe(ANCHO_MAXIMO)) {
+    const std::uint64_t maximo = tope();
+    if (maximo == 0) return ErrorDibujo::sin_silueta();
+    return ErrorDibujo::no_cabe(letras, maximo);
+  }
   // Capacity is taken to grow with the width; where it does not, the
   // bisection's answer still stands, so every caller agrees on one width.
   std::uint64_t lo = 1;
   std::uint64_t hi = ANCHO_MAXIMO;
   while (lo < hi) {
     const std::uint64_t mid = (lo + hi) / 2;
-    if (capacidad(silueta, mid) >= letras) {
+    if (cabe(mid)) {
       hi = mid;
     } else {
       lo = mid + 1;
     }
   }
   return lo;
+}
+
+}  // namespace
+
+Resultado<std::uint64_t> ancho_automatico(const Silueta& silueta, std::uint64_t letras) {
+  if (letras == 0) return ErrorDibujo::texto_vacio();
+  const SondaCapacidad sonda(silueta);
+  return biseccion(
+      silueta, letras, [&](std::uint64_t c) { return sonda.hasta(c, letras) >= letras; },
+      [&] { return sonda.hasta(ANCHO_MAXIMO, letras); });
+}
+
+Resultado<std::uint64_t> ancho_automatico_simple(const Silueta& silueta, std::uint64_t letras) {
+  return biseccion(
+      silueta, letras, [&](std::uint64_t c) { return capacidad(silueta, c) >= letras; },
+      [&] { return capacidad(silueta, ANCHO_MAXIMO); });
 }
 
 Resultado<std::string> dibujar_texto(ImagenDecodificada imagen, std::string_view texto,

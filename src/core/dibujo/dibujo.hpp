@@ -25,6 +25,10 @@ Resultado<std::string> dibujar_texto(ImagenDecodificada imagen, std::string_view
 // (bisection); TextoVacio, SinSilueta or NoCabe otherwise, and the
 // OpcionInvalida of comprobar_columnas when the grid at ANCHO_MAXIMO columns
 // would be too large to probe.
+// The probes stop counting once the text fits (SondaCapacidad);
+// ancho_automatico_simple is its plain twin, counting every cell of every
+// probe, and a test holds the two equal.
 Resultado<std::uint64_t> ancho_automatico(const Silueta& silueta, std::uint64_t letras);
+Resultado<std::uint64_t> ancho_automatico_simple(const Silueta& silueta, std::uint64_t letras);
 
 }  // namespace tipomorfo

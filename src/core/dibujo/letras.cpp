@@ -18,6 +18,8 @@ struct Caracter {
 };
 
 Caracter primer_caracter(std::string_view texto) noexcept {
+  const auto b = static_cast<unsigned char>(texto[0]);
+  if (b < 0x80) return {1, es_espacio_unicode(b)};  // ASCII is its own code point
   utf8proc_int32_t c = -1;
   const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(texto.data()),
                                   static_cast<utf8proc_ssize_t>(texto.size()), &c);

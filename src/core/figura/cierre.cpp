@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/figura/mascara.hpp"
 #include "core/figura/silueta.hpp"
 
 namespace tipomorfo::mascara {

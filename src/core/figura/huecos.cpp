@@ -5,51 +5,19 @@
 // even for large backgrounds (about half a byte per pixel on 12-megapixel
 // random noise, the worst mask measured; a few kilobytes on photos).
 // Reached pixels are marked in the mask itself.
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "core/figura/mascara.hpp"
 #include "core/figura/silueta.hpp"
+#include "core/rapido/nucleos.hpp"
 
 namespace tipomorfo::mascara {
 
 namespace {
 
 constexpr std::uint8_t ALCANZADO = 2;
-
-// The runs of background are scanned eight bytes at a time: a word that is
-// zero is eight background pixels; otherwise its lowest (or, going left,
-// highest) non-zero byte ends the run. Byte order decides which end of the
-// word is the first pixel.
-constexpr bool POR_PALABRAS = std::endian::native == std::endian::little;
-
-// One past the last 0 byte of the run of zeros starting at `x` (< n).
-std::size_t fin_de_ceros(const std::uint8_t* f, std::size_t x, std::size_t n) noexcept {
-  if constexpr (POR_PALABRAS) {
-    for (; x + 8 <= n; x += 8) {
-      std::uint64_t w;
-      std::memcpy(&w, f + x, 8);
-      if (w != 0) return x + static_cast<std::size_t>(std::countr_zero(w) / 8);
-    }
-  }
-  while (x < n && f[x] == 0) ++x;
-  return x;
-}
-
-// First index of the run of zeros that ends at `x` (f[x] == 0).
-std::size_t fin_de_ceros_hacia_atras(const std::uint8_t* f, std::size_t x) noexcept {
-  if constexpr (POR_PALABRAS) {
-    while (x >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, f + x - 8, 8);
-      if (w != 0) return x - static_cast<std::size_t>(std::countl_zero(w) / 8);
-      x -= 8;
-    }
-  }
-  while (x > 0 && f[x - 1] == 0) --x;
-  return x;
-}
 
 // Pixels [a, b] of row y are to be looked at: every background run that
 // meets them is reached. The span was pushed by a run of row y − dy that
@@ -99,8 +67,8 @@ class Inundacion {
       const void* cero = std::memchr(fila + x, 0, b - x + 1);
       if (cero == nullptr) break;
       x = static_cast<std::size_t>(static_cast<const std::uint8_t*>(cero) - fila);
-      const std::size_t izq = fin_de_ceros_hacia_atras(fila, x);
-      const std::size_t der = fin_de_ceros(fila, x, ancho_) - 1;
+      const std::size_t izq = inicio_de_ceros(fila, x, por_palabras_);
+      const std::size_t der = fin_de_ceros(fila, x, ancho_, por_palabras_) - 1;
       std::memset(fila + izq, ALCANZADO, der - izq + 1);
       if (t.dy == 0) {
         hacia(y, -1, izq, der);
@@ -119,6 +87,7 @@ class Inundacion {
   std::size_t alto_;
   std::vector<Tramo<I>> pendientes_;
   std::size_t maximo_ = 0;
+  const bool por_palabras_ = rapido::elegido() != rapido::Camino::Simple;
 };
 
 template <class I>

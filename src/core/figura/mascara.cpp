@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/figura/mascara.hpp"
 #include "core/figura/silueta.hpp"
 
 namespace tipomorfo::mascara {

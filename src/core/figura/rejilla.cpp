@@ -183,6 +183,51 @@ Rejilla rejilla_en(const Silueta& silueta, std::uint64_t columnas) {
   return rejilla;
 }
 
+SondaCapacidad::SondaCapacidad(const Silueta& silueta) : s_(silueta) {
+  const std::uint64_t w = s_.ancho_px, h = s_.alto_px;
+  if (w == 0 || h == 0) return;
+  filas_figura_.resize(h + 1);
+  filas_figura_[0] = 0;
+  for (std::uint64_t y = 0; y < h; ++y) filas_figura_[y + 1] = filas_figura_[y] + (s_.figura_en(0, y, w, y + 1) > 0);
+  if (filas_figura_[h] == 0) return;
+  while (filas_figura_[y_min_ + 1] == 0) ++y_min_;
+  y_fin_ = h;
+  while (filas_figura_[y_fin_ - 1] == filas_figura_[h]) --y_fin_;
+  x_fin_ = w;
+  while (s_.figura_en(x_min_, y_min_, x_min_ + 1, y_fin_) == 0) ++x_min_;
+  while (s_.figura_en(x_fin_ - 1, y_min_, x_fin_, y_fin_) == 0) --x_fin_;
+}
+
+std::uint64_t SondaCapacidad::hasta(std::uint64_t columnas, std::uint64_t tope) const {
+  if (x_fin_ == 0 || tope == 0) return 0;  // no figure at all
+  if (columnas > COLUMNAS_PRECALCULADAS) return std::min(capacidad(s_, columnas), tope);
+  const GeometriaCeldas g = geometria_de(s_, columnas);
+  // Column bounds, as recorrer_celdas works them out; only the columns whose
+  // block meets [x_min_, x_fin_) are kept.
+  std::vector<std::uint64_t> xa, xb;
+  std::uint64_t x0 = 0;
+  for (std::uint64_t i = 0; i < g.columnas && x0 < x_fin_; ++i) {
+    const LimitesColumna c = limites_columna(s_, g, i, x0);
+    if (c.x1 > x_min_) {
+      xa.push_back(x0);
+      xb.push_back(c.x1);
+    }
+    x0 = c.siguiente;
+  }
+  std::uint64_t total = 0;
+  for (std::uint64_t r = 0; r < g.filas; ++r) {
+    const std::uint64_t y0 = g.y0(r);
+    if (y0 >= y_fin_) break;  // rows start in order: none below holds figure
+    const std::uint64_t y1 = g.y1(r);
+    if (filas_figura_[y1] == filas_figura_[y0]) continue;
+    const std::uint64_t alto = y1 - y0;
+    for (std::size_t i = 0; i < xa.size(); ++i)
+      total += 2 * s_.figura_en(xa[i], y0, xb[i], y1) >= (xb[i] - xa[i]) * alto;
+    if (total >= tope) return tope;
+  }
+  return total;
+}
+
 std::uint64_t capacidad(const Silueta& silueta, std::uint64_t columnas) {
   const GeometriaCeldas g = geometria_de(silueta, columnas);
   std::uint64_t total = 0;

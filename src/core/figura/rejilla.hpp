@@ -58,4 +58,22 @@ Rejilla rejilla_en(const Silueta& silueta, std::uint64_t columnas);
 // Number of figure cells of rejilla_en(silueta, columnas), without keeping the grid.
 std::uint64_t capacidad(const Silueta& silueta, std::uint64_t columnas);
 
+// The capacity probes of one width search: min(capacidad(silueta, c), tope)
+// for many column counts c. The figure's bounding box and which pixel rows
+// hold figure are found once; a probe then visits only the cells that meet
+// the box, skips the bands of rows without figure (no cell there can be
+// figure) and stops as soon as the count reaches `tope`. Exact: a test holds
+// it equal to capacidad. The silhouette must outlive it.
+class SondaCapacidad {
+ public:
+  explicit SondaCapacidad(const Silueta& silueta);
+  std::uint64_t hasta(std::uint64_t columnas, std::uint64_t tope) const;
+
+ private:
+  const Silueta& s_;
+  std::uint64_t x_min_ = 0, x_fin_ = 0;    // figure columns [x_min_, x_fin_)
+  std::uint64_t y_min_ = 0, y_fin_ = 0;    // figure rows [y_min_, y_fin_)
+  std::vector<std::uint64_t> filas_figura_;  // rows with figure in [0, y), y = 0..alto_px
+};
+
 }  // namespace tipomorfo

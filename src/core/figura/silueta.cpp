@@ -15,9 +15,11 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/figura/histograma.hpp"
+#include "core/rapido/histograma.hpp"
 #include "core/figura/pixeles.hpp"
+#include "core/figura/mascara.hpp"
 #include "core/figura/silueta.hpp"
+#include "core/rapido/nucleos.hpp"
 #include "sistema/memoria.hpp"
 
 namespace tipomorfo {
@@ -158,6 +160,15 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
     return;
   }
 
+  // A grey pixel has one of 256 colours: their distances, looked up once.
+  std::uint8_t gris[256];
+  if constexpr (std::is_same_v<L, pixeles::Gris8>) {
+    for (int v = 0; v < 256; ++v) {
+      const auto c = static_cast<std::uint8_t>(v);
+      gris[v] = distancia(c, c, c);
+    }
+  }
+
   // Distances go into the mask buffer and are counted block by block.
   mascara::HistogramaBytes conteo;
   for (std::size_t i = 0; i < n; i += BLOQUE) {
@@ -170,6 +181,9 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
       const std::uint8_t* tabla = distancia.por_suma();
       std::uint8_t* d = m + i;
       for (std::size_t j = 0; j < k; ++j) d[j] = tabla[sumas[j]];
+    } else if constexpr (std::is_same_v<L, pixeles::Gris8>) {
+      // One byte a pixel, read and written at the same place.
+      for (std::size_t j = 0; j < k; ++j) m[i + j] = gris[muestras[i + j]];
     } else {
       distancias(i, k, bloque);
       std::memcpy(m + i, bloque, k);

@@ -17,85 +17,12 @@
 #include "core/comun/opciones.hpp"
 #include "core/comun/resultado.hpp"
 #include "core/comun/rgb.hpp"
+#include "core/figura/colores_pixeles.hpp"
+#include "core/figura/tabla_sumas.hpp"
 #include "core/imagen/imagen.hpp"
 #include "sistema/memoria.hpp"
 
 namespace tipomorfo {
-
-// Large blocks follow the memory policy of sistema/memoria.hpp.
-namespace memoria {
-using sistema::liberar;
-using sistema::reservar;
-}  // namespace memoria
-
-// Storage of the summed-area table, two bytes a pixel, left uninitialised
-// (it is written completely right after it is made): either a block of its
-// own, or the spare capacity of the mask's buffer when the mask was written
-// over samples of three or more bytes a pixel, which leaves at least two
-// bytes a pixel unused behind it (no fresh memory at all). Borrowed storage
-// stays valid while that buffer is not reallocated; a copy always gets a
-// block of its own.
-class TablaSumas {
- public:
-  TablaSumas() = default;
-  TablaSumas(const TablaSumas& otra) { *this = otra; }
-  TablaSumas(TablaSumas&& otra) noexcept { *this = std::move(otra); }
-  TablaSumas& operator=(const TablaSumas& otra);
-  TablaSumas& operator=(TablaSumas&& otra) noexcept;
-  ~TablaSumas() { clear(); }
-
-  std::size_t size() const noexcept { return n_; }
-  bool empty() const noexcept { return n_ == 0; }
-  const std::uint16_t* data() const noexcept { return datos_; }
-  std::uint16_t* data() noexcept { return datos_; }
-  std::uint16_t operator[](std::size_t i) const noexcept { return datos_[i]; }
-
-  // n entries in a block of its own.
-  void dimensionar(std::size_t n);
-  // n entries in the spare capacity of `duena` past its elements, when
-  // there is room (returns false and changes nothing otherwise).
-  bool en_sobrante(BytesSinCeros& duena, std::size_t n) noexcept;
-  void clear() noexcept;
-
- private:
-  std::uint16_t* datos_ = nullptr;
-  std::size_t n_ = 0;
-  bool propia_ = false;
-};
-
-// The picture's colours, one Rgb per pixel: either the decoded samples kept
-// in their own layout (a drawing in colour keeps its picture instead of
-// copying three bytes a pixel out of it) or colours given one by one, held
-// as 8-bit RGB samples.
-class ColoresPixeles {
- public:
-  ColoresPixeles() = default;
-  // Adopts the samples of `pixeles` pixels in layout `disposicion`.
-  ColoresPixeles(BytesSinCeros muestras, Disposicion disposicion, std::size_t pixeles) noexcept
-      : muestras_(std::move(muestras)), disposicion_(disposicion), pixeles_(pixeles) {}
-  ColoresPixeles(const std::vector<Rgb>& colores);
-  ColoresPixeles(std::initializer_list<Rgb> colores) : ColoresPixeles(std::vector<Rgb>(colores)) {}
-  // `pixeles` black pixels (all sample bytes 0) in layout `disposicion`.
-  static ColoresPixeles negros(std::size_t pixeles, Disposicion disposicion);
-
-  std::size_t size() const noexcept { return pixeles_; }
-  bool empty() const noexcept { return pixeles_ == 0; }
-  Rgb operator[](std::size_t i) const noexcept;
-  // Appends one colour; only for colours given one by one (layout Rgb8).
-  void push_back(Rgb color);
-  void clear() noexcept;
-
-  Disposicion disposicion() const noexcept { return disposicion_; }
-  const std::uint8_t* muestras() const noexcept { return muestras_.data(); }
-  // Pixel `destino` takes the samples of pixel `i` of `origen`, which has
-  // the same layout.
-  void copiar_pixel(std::size_t destino, const ColoresPixeles& origen, std::size_t i) noexcept;
-
- private:
-  BytesSinCeros muestras_;
-  Disposicion disposicion_ = Disposicion::Rgb8;
-  std::size_t pixeles_ = 0;
-};
 
 struct Silueta {
   BytesSinCeros mascara;  // ancho_px × alto_px, 1 = figure, row-major
@@ -165,79 +92,5 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
 // (tests, the heartbeat zoom).
 void construir_sumas(Silueta& silueta);
 
-// Internal steps, exposed for testing.
-namespace mascara {
-// Element at position `indice` of the ascending sort of the values counted
-// in `histograma` (which must hold more than `indice` values). Border
-// medians and the border percentile are read this way: the border of a
-// picture may hold hundreds of millions of samples, and sorting them is
-// never needed.
-std::uint8_t elemento_ordenado(const std::uint64_t (&histograma)[256], std::uint64_t indice) noexcept;
-
-// Distance of a colour to the background colour on the 0-255 scale, by the
-// single-precision formula. The mask itself reads it from TablaDistancias.
-std::uint8_t distancia(Rgb color, Rgb fondo) noexcept;
-
-// Sums of squared channel differences to `fondo` of n 8-bit RGB pixels
-// from p: s[i] = (r − fondo.r)² + (g − fondo.g)² + (b − fondo.b)². The
-// vectorial one runs the chosen vector path and returns true when the
-// processor has it (false, writing nothing, otherwise);
-// sumas_cuadrados_rgb8 takes the widest the processor has. All give the
-// same values.
-enum class CaminoVectorial { Ssse3, Avx2 };
-void sumas_cuadrados_rgb8(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept;
-void sumas_cuadrados_rgb8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept;
-bool sumas_cuadrados_rgb8_vectorial(CaminoVectorial camino, const std::uint8_t* p, std::size_t n, Rgb fondo,
-                                    std::uint32_t* s) noexcept;
-
-// The distance depends only on the integer sum of squared channel
-// differences (at most 3 × 255² = 195075, exact in single precision), so a
-// table indexed by that sum gives it without a square root per pixel.
-class TablaDistancias {
- public:
-  explicit TablaDistancias(Rgb fondo);
-  std::uint8_t operator()(std::uint8_t r, std::uint8_t g, std::uint8_t b) const noexcept {
-    return por_suma_[std::size_t{cuadrados_[0][r]} + cuadrados_[1][g] + cuadrados_[2][b]];
-  }
-  // The distance for a sum of squared differences (at most 3 × 255²).
-  std::uint8_t de_suma(std::uint32_t suma) const noexcept { return por_suma_[suma]; }
-  // The entry for `suma` straight from the formula, for checking the table.
-  static std::uint8_t por_formula(std::size_t suma) noexcept;
-  static constexpr std::size_t SUMAS = 3 * 255 * 255 + 1;
-  // The table itself, indexed by that sum.
-  const std::uint8_t* por_suma() const noexcept { return por_suma_.data(); }
-
- private:
-  std::uint32_t cuadrados_[3][256];
-  std::vector<std::uint8_t> por_suma_;
-};
-
-// Row y of the summed-area table from the row's mask bytes (0 or 1) and row
-// y − 1 of the table (null for the first row). A vector path and its plain
-// twin, which give the same bits.
-void sumar_fila(const std::uint8_t* fila, const std::uint16_t* arriba, std::uint16_t* abajo,
-                std::size_t ancho) noexcept;
-void sumar_fila_simple(const std::uint8_t* fila, const std::uint16_t* arriba, std::uint16_t* abajo,
-                       std::size_t ancho) noexcept;
-
-std::uint8_t umbral_otsu(const std::uint64_t (&histograma)[256], std::uint64_t total_pixeles);
-
-// Closing with a (2r+1)×(2r+1) square done as four separable passes
-// (dilate rows, dilate columns, erode rows, erode columns), windows cut at
-// the picture's edges. Cost and memory do not depend on the radius.
-void suavizar_mascara(std::vector<std::uint8_t>& mascara, std::uint64_t ancho, std::uint64_t alto,
-                      std::uint64_t radio);
-void suavizar_mascara(std::uint8_t* mascara, std::uint64_t ancho, std::uint64_t alto, std::uint64_t radio);
-
-// Marks with 2 every background pixel (0) that a 4-connected flood from the
-// border reaches; figure (1) and unreached background stay as they are.
-// Returns the largest number of pending spans it held at once.
-std::size_t marcar_fondo_exterior(std::vector<std::uint8_t>& mascara, std::uint64_t ancho,
-                                  std::uint64_t alto);
-std::size_t marcar_fondo_exterior(std::uint8_t* mascara, std::uint64_t ancho, std::uint64_t alto);
-
-// Turns background not reachable from the border (4-connectivity) into figure.
-void rellenar_huecos(std::vector<std::uint8_t>& mascara, std::uint64_t ancho, std::uint64_t alto);
-}  // namespace mascara
 
 }  // namespace tipomorfo

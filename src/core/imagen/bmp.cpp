@@ -63,11 +63,13 @@ struct Color {
 
 class Decodificador {
  public:
-  explicit Decodificador(Datos d) : d_(d) {}
+  Decodificador(Datos d, bool simple) : d_(d), simple_(simple) {}
   Resultado<ImagenDecodificada> ejecutar();
 
  private:
   Resultado<ImagenDecodificada> sin_comprimir(ImagenDecodificada img);
+  void filas_simples(ImagenDecodificada& img) const;
+  void filas_por_profundidad(ImagenDecodificada& img) const;
   Resultado<ImagenDecodificada> rle(ImagenDecodificada img);
   std::uint8_t* pixel(ImagenDecodificada& img, std::uint64_t x, std::uint64_t fila_archivo) const {
     const std::uint64_t y = abajo_arriba_ ? alto_ - 1 - fila_archivo : fila_archivo;
@@ -79,6 +81,7 @@ class Decodificador {
   Color de_paleta(unsigned i) const { return i < paleta_.size() ? paleta_[i] : Color{}; }
 
   Datos d_;
+  bool simple_ = false;
   std::uint64_t ancho_ = 0, alto_ = 0;
   bool abajo_arriba_ = true;
   unsigned bpp_ = 0;
@@ -212,6 +215,16 @@ Resultado<ImagenDecodificada> Decodificador::ejecutar() {
 }
 
 Resultado<ImagenDecodificada> Decodificador::sin_comprimir(ImagenDecodificada img) {
+  if (simple_) {
+    filas_simples(img);
+  } else {
+    filas_por_profundidad(img);
+  }
+  return img;
+}
+
+// The plain twin: one switch on the depth for every pixel.
+void Decodificador::filas_simples(ImagenDecodificada& img) const {
   const std::uint64_t fila = (ancho_ * bpp_ + 31) / 32 * 4;
   for (std::uint64_t y = 0; y < alto_; ++y) {
     const std::uint8_t* s = d_.data() + inicio_pixeles_ + y * fila;
@@ -238,7 +251,106 @@ Resultado<ImagenDecodificada> Decodificador::sin_comprimir(ImagenDecodificada im
       }
     }
   }
-  return img;
+}
+
+namespace {
+
+// One row of each depth; the row's pixels go to `p`, `nc` bytes each.
+void fila_paleta8(const std::uint8_t* s, std::uint64_t ancho, const Color (&tabla)[256], std::uint8_t* p) {
+  for (std::uint64_t x = 0; x < ancho; ++x, p += 3) {
+    const Color c = tabla[s[x]];
+    p[0] = c.r, p[1] = c.g, p[2] = c.b;
+  }
+}
+
+void fila_paleta_bits(const std::uint8_t* s, std::uint64_t ancho, unsigned bpp, const Color (&tabla)[256],
+                      std::uint8_t* p) {
+  const unsigned mascara = (1u << bpp) - 1;
+  for (std::uint64_t x = 0; x < ancho; ++x, p += 3) {
+    const std::uint64_t bit = x * bpp;
+    const Color c = tabla[(s[bit / 8] >> (8 - bpp - bit % 8)) & mascara];
+    p[0] = c.r, p[1] = c.g, p[2] = c.b;
+  }
+}
+
+void fila_bgr24(const std::uint8_t* s, std::uint64_t ancho, std::uint8_t* p) {
+  for (std::uint64_t x = 0; x < ancho; ++x, s += 3, p += 3) {
+    p[0] = s[2], p[1] = s[1], p[2] = s[0];
+  }
+}
+
+// 32 bits whose fields are whole bytes: each channel is one byte of the
+// pixel (a missing alpha field gives 255 through leer).
+void fila_bytes32(const std::uint8_t* s, std::uint64_t ancho, const unsigned (&byte)[4], unsigned nc,
+                  std::uint8_t* p) {
+  const unsigned r = byte[0], g = byte[1], b = byte[2], a = byte[3];
+  if (nc == 4) {
+    for (std::uint64_t x = 0; x < ancho; ++x, s += 4, p += 4) {
+      p[0] = s[r], p[1] = s[g], p[2] = s[b], p[3] = s[a];
+    }
+  } else {
+    for (std::uint64_t x = 0; x < ancho; ++x, s += 4, p += 3) {
+      p[0] = s[r], p[1] = s[g], p[2] = s[b];
+    }
+  }
+}
+
+template <unsigned BYTES>
+void fila_campos(const std::uint8_t* s, std::uint64_t ancho, const Campo (&campos)[4], unsigned nc,
+                 std::uint8_t* p) {
+  const Campo r = campos[0], g = campos[1], b = campos[2], a = campos[3];
+  for (std::uint64_t x = 0; x < ancho; ++x, s += BYTES, p += nc) {
+    const std::uint32_t v = BYTES == 2 ? u16(s) : u32(s);
+    p[0] = r.leer(v), p[1] = g.leer(v), p[2] = b.leer(v);
+    if (nc == 4) p[3] = a.leer(v);
+  }
+}
+
+bool byte_entero(const Campo& c) { return c.bits == 8 && c.desplazamiento % 8 == 0; }
+
+}  // namespace
+
+// One loop per depth, the decoder's members read once: gives what
+// filas_simples gives, and a test holds the two equal.
+void Decodificador::filas_por_profundidad(ImagenDecodificada& img) const {
+  if (bpp_ <= 8 && nc_ != 3) {  // palettes always give RGB; anything else the plain way
+    filas_simples(img);
+    return;
+  }
+  const std::uint64_t fila = (ancho_ * bpp_ + 31) / 32 * 4;
+  Color tabla[256] = {};
+  for (unsigned i = 0; i < 256; ++i) tabla[i] = de_paleta(i);
+  const Campo campos[4] = {rojo_, verde_, azul_, alfa_};
+  const bool bytes32 = bpp_ == 32 && byte_entero(rojo_) && byte_entero(verde_) && byte_entero(azul_) &&
+                       (nc_ == 3 || byte_entero(alfa_));
+  unsigned byte[4] = {};
+  for (int c = 0; c < 4; ++c) byte[c] = campos[c].desplazamiento / 8;
+  for (std::uint64_t y = 0; y < alto_; ++y) {
+    const std::uint8_t* s = d_.data() + inicio_pixeles_ + y * fila;
+    std::uint8_t* p = pixel(img, 0, y);
+    switch (bpp_) {
+      case 8:
+        fila_paleta8(s, ancho_, tabla, p);
+        break;
+      case 1:
+      case 2:
+      case 4:
+        fila_paleta_bits(s, ancho_, bpp_, tabla, p);
+        break;
+      case 24:
+        fila_bgr24(s, ancho_, p);
+        break;
+      case 16:
+        fila_campos<2>(s, ancho_, campos, nc_, p);
+        break;
+      default:
+        if (bytes32) {
+          fila_bytes32(s, ancho_, byte, nc_, p);
+        } else {
+          fila_campos<4>(s, ancho_, campos, nc_, p);
+        }
+    }
+  }
 }
 
 Resultado<ImagenDecodificada> Decodificador::rle(ImagenDecodificada img) {
@@ -283,6 +395,7 @@ Resultado<ImagenDecodificada> Decodificador::rle(ImagenDecodificada img) {
 
 }  // namespace
 
-Resultado<ImagenDecodificada> decodificar_bmp(Datos datos) { return Decodificador(datos).ejecutar(); }
+Resultado<ImagenDecodificada> decodificar_bmp(Datos datos) { return Decodificador(datos, false).ejecutar(); }
+Resultado<ImagenDecodificada> decodificar_bmp_simple(Datos datos) { return Decodificador(datos, true).ejecutar(); }
 
 }  // namespace tipomorfo::imagen_interna

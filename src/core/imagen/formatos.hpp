@@ -61,5 +61,8 @@ Resultado<ImagenDecodificada> decodificar_jpeg(Datos datos);
 Resultado<ImagenDecodificada> decodificar_gif(Datos datos);
 Resultado<ImagenDecodificada> decodificar_webp(Datos datos);
 Resultado<ImagenDecodificada> decodificar_bmp(Datos datos);
+// The same with one switch on the depth per pixel: the plain twin of the
+// per-depth loops, for the test that holds them equal.
+Resultado<ImagenDecodificada> decodificar_bmp_simple(Datos datos);
 
 }  // namespace tipomorfo::imagen_interna

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 namespace tipomorfo {
 namespace {
 
@@ -15,6 +19,25 @@ TEST(Unicode, Grafemas) {
   // Invalid bytes become clusters of their own and never stop the split.
   EXPECT_EQ(separar_grafemas("a\xFF\xC3"), (V{"a", "\xFF", "\xC3"}));
   EXPECT_TRUE(separar_grafemas("").empty());
+}
+
+TEST(Unicode, GrafemasAsciiIgualQueLaTablaUnicode) {
+  // Texts of ASCII pieces (CR LF, lone CR and LF, controls) next to
+  // combining marks, joiners, prepends, flags and broken bytes: every
+  // cluster length from the ASCII shortcut equals the plain one.
+  const std::vector<std::string> piezas = {"a", "Z", " ", "\r", "\n", "\r\n", "\t", "\x01", "\x7f",
+                                           "\xCC\x81", "\xE2\x80\x8D", "\xD8\x80", "\xF0\x9F\x87\xAA",
+                                           "\xE0\xA4\xBF", "\xFF", "\xC3", "\xF0\x9F\x91\xA8"};
+  std::mt19937 azar(19);
+  for (int vuelta = 0; vuelta < 3000; ++vuelta) {
+    std::string texto;
+    for (int i = 1 + static_cast<int>(azar() % 8); i > 0; --i) texto += piezas[azar() % piezas.size()];
+    for (std::string_view resto = texto; !resto.empty();) {
+      const std::size_t n = largo_primer_grafema(resto);
+      ASSERT_EQ(n, largo_primer_grafema_simple(resto)) << texto;
+      resto.remove_prefix(n);
+    }
+  }
 }
 
 TEST(Unicode, Espacios) {

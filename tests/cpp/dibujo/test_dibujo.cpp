@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "core/figura/rejilla.hpp"
 
@@ -118,6 +120,52 @@ TEST(Dibujo, Color) {
   EXPECT_EQ(*dibujar_texto(im, "ab", o),
             "\x1b[38;2;255;0;0ma\x1b[38;2;255;0;255mb\x1b[0m\n"
             " \x1b[38;2;255;0;255ma\x1b[0m");
+}
+
+// The search whose probes stop once the text fits against the plain
+// bisection, on pictures from a dot to a tall strip, with figures touching
+// the border, hollow, scattered or absent, at flat and tall cells, for text
+// lengths around the capacities the search meets (capacity equal to the
+// letter count included).
+TEST(Dibujo, AnchoAutomaticoIgualQueLaBiseccionSimple) {
+  std::mt19937 azar(18);
+  const std::vector<ImagenDecodificada> imagenes = {
+      gris(1, 1, {{0, 0, 1, 1}}),
+      gris(64, 48, {{20, 10, 44, 40}}),
+      gris(64, 48, {}),
+      gris(40, 20, {{5, 5, 35, 15}}),
+      gris(37, 120, {{0, 0, 37, 2}, {10, 110, 12, 120}}),
+      gris(300, 7, {{0, 0, 300, 7}}),
+      gris(120, 90, {{10, 10, 110, 80}, {30, 30, 90, 60}}),
+      gris(200, 150, {{199, 149, 200, 150}, {0, 0, 1, 1}, {90, 60, 130, 100}}),
+  };
+  for (const ImagenDecodificada& im : imagenes) {
+    for (float aspecto : {0.8f, 2.0f, 5.5f}) {
+      const Silueta s = *extraer_silueta(im, opciones(Ancho::Auto(), aspecto));
+      std::vector<std::uint64_t> textos = {1, 7, 1000};
+      for (std::uint64_t c : {std::uint64_t{3}, std::uint64_t{50}, std::uint64_t{333}, ANCHO_MAXIMO}) {
+        const std::uint64_t n = capacidad(s, c);
+        textos.insert(textos.end(), {n, n + 1});
+      }
+      for (int i = 0; i < 2; ++i) textos.push_back(azar() % (capacidad(s, ANCHO_MAXIMO) + 2));
+      for (std::uint64_t n : textos) {
+        const auto rapido = ancho_automatico(s, n);
+        const auto simple = ancho_automatico_simple(s, n);
+        ASSERT_EQ(rapido.ok(), simple.ok()) << im.ancho << "x" << im.alto << " " << aspecto << " " << n;
+        if (rapido.ok()) {
+          EXPECT_EQ(*rapido, *simple) << im.ancho << "x" << im.alto << " " << aspecto << " " << n;
+        } else {
+          EXPECT_EQ(rapido.error(), simple.error()) << im.ancho << "x" << im.alto << " " << aspecto << " " << n;
+        }
+      }
+      for (std::uint64_t c : {std::uint64_t{1}, std::uint64_t{17}, std::uint64_t{640}, ANCHO_MAXIMO}) {
+        const std::uint64_t n = capacidad(s, c);
+        const SondaCapacidad sonda(s);
+        for (std::uint64_t tope : {std::uint64_t{0}, std::uint64_t{1}, n / 2, n, n + 1, ~std::uint64_t{0}})
+          EXPECT_EQ(sonda.hasta(c, tope), std::min(n, tope)) << c << " " << tope;
+      }
+    }
+  }
 }
 
 TEST(Dibujo, AnchoAutomatico) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 
+#include "core/figura/mascara.hpp"
 #include "core/figura/silueta.hpp"
 
 namespace tipomorfo {

@@ -9,8 +9,9 @@
 
 #include "comun_pruebas.hpp"
 #include "core/figura/colores_celdas.hpp"
-#include "core/figura/histograma.hpp"
+#include "core/rapido/histograma.hpp"
 #include "core/figura/rejilla.hpp"
+#include "core/figura/mascara.hpp"
 #include "core/figura/silueta.hpp"
 
 namespace tipomorfo {
@@ -29,6 +30,22 @@ TEST(CaminosRapidos, FilaDeSumasIgualQueLaSimple) {
       mascara::sumar_fila(fila.data(), a, rapida.data(), ancho);
       mascara::sumar_fila_simple(fila.data(), a, simple.data(), ancho);
       ASSERT_EQ(rapida, simple) << ancho;
+    }
+  }
+}
+
+TEST(CaminosRapidos, TramosDeCerosPorPalabrasIgualQueByteAByte) {
+  // Runs of zeros of every length up to past two words, at every offset,
+  // ended by a non-zero byte in each position of a word.
+  std::mt19937 azar(16);
+  for (int vuelta = 0; vuelta < 400; ++vuelta) {
+    std::vector<std::uint8_t> f(1 + azar() % 40);
+    for (auto& v : f) v = azar() % 3 == 0 ? static_cast<std::uint8_t>(1 + azar() % 2) : 0;
+    for (std::size_t x = 0; x < f.size(); ++x) {
+      EXPECT_EQ(mascara::fin_de_ceros(f.data(), x, f.size(), true), mascara::fin_de_ceros(f.data(), x, f.size(), false));
+      if (f[x] == 0) {
+        EXPECT_EQ(mascara::inicio_de_ceros(f.data(), x, true), mascara::inicio_de_ceros(f.data(), x, false));
+      }
     }
   }
 }
@@ -185,6 +202,36 @@ TEST(CaminosRapidos, TablaDeDistanciasIgualQueLaFormula) {
   const mascara::TablaDistancias tabla(Rgb{1, 2, 3});
   for (std::size_t s = 0; s < mascara::TablaDistancias::SUMAS; ++s) {
     ASSERT_EQ(tabla.de_suma(static_cast<std::uint32_t>(s)), mascara::TablaDistancias::por_formula(s)) << s;
+  }
+}
+
+TEST(CaminosRapidos, MascaraGrisIgualQueLaMismaImagenEnRgb) {
+  // Grey pictures read their distances from 256 entries; the same picture
+  // with three equal channels takes the RGB path.
+  std::mt19937 azar(15);
+  for (auto [w, h] : {std::tuple{1, 1}, {3, 40}, {37, 23}, {300, 260}}) {
+    ImagenDecodificada gris, rgb;
+    gris.ancho = rgb.ancho = w;
+    gris.alto = rgb.alto = h;
+    gris.disposicion = Disposicion::Gris8;
+    rgb.disposicion = Disposicion::Rgb8;
+    for (int i = 0; i < w * h; ++i) {
+      const int x = i % w, y = i / w;
+      const bool figura = 3 * x > w && 3 * x < 2 * w && 3 * y > h;
+      const auto v = static_cast<std::uint8_t>(azar() % 40 + (figura ? 30 : 190) + (i % 7 == 0 ? 25 : 0));
+      gris.muestras.push_back(v);
+      rgb.muestras.insert(rgb.muestras.end(), {v, v, v});
+    }
+    for (const std::optional<std::uint8_t> umbral : {std::optional<std::uint8_t>{}, {std::uint8_t{40}}}) {
+      Opciones o;
+      o.umbral = umbral;
+      const auto de_gris = extraer_silueta(gris, o);
+      const auto de_rgb = extraer_silueta(rgb, o);
+      ASSERT_TRUE(de_gris && de_rgb);
+      EXPECT_TRUE(std::equal(de_gris->mascara.begin(), de_gris->mascara.end(), de_rgb->mascara.begin(),
+                             de_rgb->mascara.end()))
+          << w << "x" << h;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include "comun_pruebas.hpp"
 #include "core/figura/pixeles.hpp"
 #include "core/figura/rejilla.hpp"
+#include "core/figura/mascara.hpp"
 #include "core/figura/silueta.hpp"
 
 namespace tipomorfo {

@@ -2,6 +2,11 @@
 // orders, the header variants, RLE and bit fields, and the malformed cases.
 #include "ayuda.hpp"
 
+#include <cstdlib>
+#include <random>
+
+#include "core/imagen/formatos.hpp"
+
 namespace tipomorfo::prueba {
 namespace {
 
@@ -195,6 +200,56 @@ TEST(Bmp, Variantes) {
     EXPECT_EQ(r->alto, c.alto) << c.nombre;
     EXPECT_EQ(r->disposicion, c.disposicion) << c.nombre;
     EXPECT_EQ(muestras_de(*r), c.muestras) << c.nombre;
+  }
+}
+
+// The per-depth loops against the per-pixel switch, on random pixels of
+// every depth and field layout, odd widths (row padding) and both row
+// orders, palettes shorter than their indices included.
+TEST(Bmp, CadaProfundidadIgualQueLaConversionSimple) {
+  std::mt19937 azar(20);
+  struct Forma {
+    std::uint16_t bpp;
+    std::uint32_t compresion;
+    std::vector<std::uint32_t> mascaras;
+    std::uint32_t cabecera;
+  };
+  const std::vector<Forma> formas = {
+      {1, 0, {}, 40},  {2, 0, {}, 40},  {4, 0, {}, 40},  {8, 0, {}, 40},  {8, 0, {}, 12}, {24, 0, {}, 40},
+      {16, 0, {}, 40}, {32, 0, {}, 40}, {16, 3, {0xF800, 0x07E0, 0x001F}, 40},
+      {32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF}, 40},
+      {32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, 56},
+      {32, 3, {0x000000FF, 0xFF000000, 0x00FF0000, 0x0000FF00}, 56},
+      {32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}, 40},
+      {16, 3, {0x0F00, 0x00F0, 0x000F, 0xF000}, 56},
+  };
+  for (const Forma& f : formas) {
+    for (std::int32_t ancho : {1, 3, 7, 33}) {
+      for (std::int32_t alto : {1, 5, -4}) {
+        Bmp b;
+        b.cabecera = f.cabecera;
+        b.ancho = ancho;
+        b.alto = f.cabecera == 12 ? std::abs(alto) : alto;
+        b.bpp = f.bpp;
+        b.compresion = f.compresion;
+        b.mascaras = f.mascaras;
+        if (f.bpp <= 8) {
+          const std::size_t entradas = (std::size_t{1} << f.bpp) - (f.bpp == 8 ? 56 : 0);  // some indices past it
+          b.colores_usados = f.cabecera == 12 ? 0 : static_cast<std::uint32_t>(entradas);
+          const std::size_t n = f.cabecera == 12 ? (std::size_t{1} << f.bpp) : entradas;
+          for (std::size_t i = 0; i < n * (f.cabecera == 12 ? 3 : 4); ++i) b.paleta.push_back(static_cast<std::uint8_t>(azar()));
+        }
+        const std::size_t fila = (static_cast<std::size_t>(ancho) * f.bpp + 31) / 32 * 4;
+        for (std::size_t i = 0; i < fila * static_cast<std::size_t>(std::abs(alto)); ++i)
+          b.pixeles.push_back(static_cast<std::uint8_t>(azar()));
+        const Bytes archivo = b.construir();
+        const auto rapido = imagen_interna::decodificar_bmp(archivo);
+        const auto simple = imagen_interna::decodificar_bmp_simple(archivo);
+        ASSERT_TRUE(rapido.ok() && simple.ok()) << f.bpp << " " << ancho << "x" << alto << ": " << texto_de(rapido);
+        EXPECT_EQ(rapido->disposicion, simple->disposicion);
+        EXPECT_EQ(muestras_de(*rapido), muestras_de(*simple)) << f.bpp << " " << f.mascaras.size() << " " << ancho << "x" << alto;
+      }
+    }
   }
 }
 

@@ -4,12 +4,11 @@
 // lanes with two byte shuffles and square and add the differences with
 // multiply-add; integer arithmetic is exact, so they equal the plain loop
 // bit for bit. The SSSE3 path takes four pixels a step, the AVX2 path
-// eight; the widest the processor has is chosen at run time.
-#include "core/figura/silueta.hpp"
+// eight; rapido::elegido() names the one taken.
+#include "core/rapido/nucleos.hpp"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if TM_X86
 #include <immintrin.h>
-#define TM_X86 1
 #endif
 
 namespace tipomorfo::mascara {
@@ -92,11 +91,12 @@ __attribute__((target("avx2"))) void sumas_avx2(const std::uint8_t* p, std::size
 bool sumas_cuadrados_rgb8_vectorial(CaminoVectorial camino, const std::uint8_t* p, std::size_t n, Rgb fondo,
                                     std::uint32_t* s) noexcept {
 #if TM_X86
-  if (camino == CaminoVectorial::Avx2 && __builtin_cpu_supports("avx2")) {
+  if (!rapido::disponible(camino)) return false;
+  if (camino == CaminoVectorial::Avx2) {
     sumas_avx2(p, n, fondo, s);
     return true;
   }
-  if (camino == CaminoVectorial::Ssse3 && __builtin_cpu_supports("ssse3")) {
+  if (camino == CaminoVectorial::Ssse3) {
     sumas_ssse3(p, n, fondo, s);
     return true;
   }
@@ -107,9 +107,7 @@ bool sumas_cuadrados_rgb8_vectorial(CaminoVectorial camino, const std::uint8_t* 
 }
 
 void sumas_cuadrados_rgb8(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept {
-  if (sumas_cuadrados_rgb8_vectorial(CaminoVectorial::Avx2, p, n, fondo, s)) return;
-  if (sumas_cuadrados_rgb8_vectorial(CaminoVectorial::Ssse3, p, n, fondo, s)) return;
-  sumas_cuadrados_rgb8_simple(p, n, fondo, s);
+  if (!sumas_cuadrados_rgb8_vectorial(rapido::elegido(), p, n, fondo, s)) sumas_cuadrados_rgb8_simple(p, n, fondo, s);
 }
 
 }  // namespace tipomorfo::mascara

@@ -3,11 +3,10 @@
 // counted with seven comparisons and seven additions instead of 32
 // increments; any other block is counted byte by byte. Values are taken
 // modulo 256, so a window that wraps past 0 or 255 counts the right bins.
-#include "core/figura/histograma.hpp"
+#include "core/rapido/histograma.hpp"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if TM_X86
 #include <immintrin.h>
-#define TM_X86 1
 #endif
 
 namespace tipomorfo::mascara {
@@ -75,7 +74,7 @@ void HistogramaBytes::contar_simple(const std::uint8_t* d, std::size_t n) noexce
 
 bool HistogramaBytes::contar_vectorial(CaminoVectorial camino, const std::uint8_t* d, std::size_t n) noexcept {
 #if TM_X86
-  if (camino == CaminoVectorial::Avx2 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+  if (camino == CaminoVectorial::Avx2 && rapido::disponible(camino)) {
     contar_avx2(partes_, PARTES, d, n);
     return true;
   }
@@ -87,7 +86,7 @@ bool HistogramaBytes::contar_vectorial(CaminoVectorial camino, const std::uint8_
 }
 
 void HistogramaBytes::contar(const std::uint8_t* d, std::size_t n) noexcept {
-  if (!contar_vectorial(CaminoVectorial::Avx2, d, n)) contar_simple(d, n);
+  if (!contar_vectorial(rapido::elegido(), d, n)) contar_simple(d, n);
 }
 
 void HistogramaBytes::total(std::uint64_t (&histograma)[256]) const noexcept {

@@ -4,13 +4,13 @@
 // interleaved parts (equal neighbouring values do not wait on each other's
 // increment) and a vector path counts a block of 32 bytes at once when all
 // of them lie within three of its first byte, the rule in a photo, where
-// neighbouring distances differ little. Internal to the figure component.
+// neighbouring distances differ little. Used by the figure component.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "core/figura/silueta.hpp"
+#include "core/rapido/nucleos.hpp"
 
 namespace tipomorfo::mascara {
 

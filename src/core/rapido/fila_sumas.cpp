@@ -3,7 +3,8 @@
 // running count eight pixels at a time (three shifted additions inside the
 // register, then the carry from the previous eight); integer additions
 // modulo 2^16 give the same bits in any grouping, so it equals the plain loop.
-#include "core/figura/silueta.hpp"
+// SSE2 lies within every vector path; the plain path takes the plain loop.
+#include "core/rapido/nucleos.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,6 +24,10 @@ void sumar_fila_simple(const std::uint8_t* fila, const std::uint16_t* arriba, st
 void sumar_fila(const std::uint8_t* fila, const std::uint16_t* arriba, std::uint16_t* abajo,
                 std::size_t ancho) noexcept {
 #if defined(__SSE2__)
+  if (rapido::elegido() == rapido::Camino::Simple) {
+    sumar_fila_simple(fila, arriba, abajo, ancho);
+    return;
+  }
   const __m128i cero = _mm_setzero_si128();
   __m128i acarreo = cero;  // the running count so far, in every lane
   std::size_t x = 0;

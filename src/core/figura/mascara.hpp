@@ -1,0 +1,69 @@
+// The steps of the mask, internal to the figure component and exposed for
+// testing: border statistics, the distance to the background colour, the
+// automatic threshold, the closing and the hole fill.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/comun/rgb.hpp"
+
+namespace tipomorfo {
+
+// Internal steps, exposed for testing.
+namespace mascara {
+// Element at position `indice` of the ascending sort of the values counted
+// in `histograma` (which must hold more than `indice` values). Border
+// medians and the border percentile are read this way: the border of a
+// picture may hold hundreds of millions of samples, and sorting them is
+// never needed.
+std::uint8_t elemento_ordenado(const std::uint64_t (&histograma)[256], std::uint64_t indice) noexcept;
+
+// Distance of a colour to the background colour on the 0-255 scale, by the
+// single-precision formula. The mask itself reads it from TablaDistancias.
+std::uint8_t distancia(Rgb color, Rgb fondo) noexcept;
+
+// The distance depends only on the integer sum of squared channel
+// differences (at most 3 × 255² = 195075, exact in single precision), so a
+// table indexed by that sum gives it without a square root per pixel.
+class TablaDistancias {
+ public:
+  explicit TablaDistancias(Rgb fondo);
+  std::uint8_t operator()(std::uint8_t r, std::uint8_t g, std::uint8_t b) const noexcept {
+    return por_suma_[std::size_t{cuadrados_[0][r]} + cuadrados_[1][g] + cuadrados_[2][b]];
+  }
+  // The distance for a sum of squared differences (at most 3 × 255²).
+  std::uint8_t de_suma(std::uint32_t suma) const noexcept { return por_suma_[suma]; }
+  // The entry for `suma` straight from the formula, for checking the table.
+  static std::uint8_t por_formula(std::size_t suma) noexcept;
+  static constexpr std::size_t SUMAS = 3 * 255 * 255 + 1;
+  // The table itself, indexed by that sum.
+  const std::uint8_t* por_suma() const noexcept { return por_suma_.data(); }
+
+ private:
+  std::uint32_t cuadrados_[3][256];
+  std::vector<std::uint8_t> por_suma_;
+};
+
+std::uint8_t umbral_otsu(const std::uint64_t (&histograma)[256], std::uint64_t total_pixeles);
+
+// Closing with a (2r+1)×(2r+1) square done as four separable passes
+// (dilate rows, dilate columns, erode rows, erode columns), windows cut at
+// the picture's edges. Cost and memory do not depend on the radius.
+void suavizar_mascara(std::vector<std::uint8_t>& mascara, std::uint64_t ancho, std::uint64_t alto,
+                      std::uint64_t radio);
+void suavizar_mascara(std::uint8_t* mascara, std::uint64_t ancho, std::uint64_t alto, std::uint64_t radio);
+
+// Marks with 2 every background pixel (0) that a 4-connected flood from the
+// border reaches; figure (1) and unreached background stay as they are.
+// Returns the largest number of pending spans it held at once.
+std::size_t marcar_fondo_exterior(std::vector<std::uint8_t>& mascara, std::uint64_t ancho,
+                                  std::uint64_t alto);
+std::size_t marcar_fondo_exterior(std::uint8_t* mascara, std::uint64_t ancho, std::uint64_t alto);
+
+// Turns background not reachable from the border (4-connectivity) into figure.
+void rellenar_huecos(std::vector<std::uint8_t>& mascara, std::uint64_t ancho, std::uint64_t alto);
+}  // namespace mascara
+
+}  // namespace tipomorfo

@@ -1,0 +1,43 @@
+// The fast paths and the choice among them. Every kernel of this folder has
+// a plain twin in the same file and takes the path elegido() names: the
+// widest the processor has, found by one probe made on first use and kept.
+// A build may force a narrower path for every kernel (CMake option
+// TM_CAMINO=simple|ssse3|avx2); the test build can also force one for a
+// stretch of a test (CaminoForzado), so that one test run compares every
+// path the processor has. Nothing here reads the environment.
+#pragma once
+
+#if defined(__x86_64__) || defined(__i386__)
+#define TM_X86 1
+#else
+#define TM_X86 0
+#endif
+
+namespace tipomorfo::rapido {
+
+// In order of width: a path may use everything a narrower one does.
+// Ssse3 includes SSE2; Avx2 includes popcnt.
+enum class Camino : unsigned char { Simple, Ssse3, Avx2 };
+
+// Whether this processor runs `camino` (Simple always).
+bool disponible(Camino camino) noexcept;
+
+// The path every kernel takes now.
+Camino elegido() noexcept;
+
+#if defined(TM_CAMINOS_DE_PRUEBA)
+// While alive, elegido() answers the widest available path not wider than
+// `camino`. Test builds only; not for concurrent use.
+class CaminoForzado {
+ public:
+  explicit CaminoForzado(Camino camino) noexcept;
+  ~CaminoForzado();
+  CaminoForzado(const CaminoForzado&) = delete;
+  CaminoForzado& operator=(const CaminoForzado&) = delete;
+
+ private:
+  int anterior_;
+};
+#endif
+
+}  // namespace tipomorfo::rapido

@@ -1,0 +1,39 @@
+// The per-pixel kernels of the mask, each a fast path with its plain twin
+// (same file, same results bit for bit, held equal by tests). The plain
+// twin is the reference; the unsuffixed function takes rapido::elegido().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/comun/rgb.hpp"
+#include "core/rapido/caminos.hpp"
+
+namespace tipomorfo::mascara {
+
+using CaminoVectorial = rapido::Camino;
+
+// Sums of squared channel differences to `fondo` of n 8-bit RGB pixels
+// from p: s[i] = (r − fondo.r)² + (g − fondo.g)² + (b − fondo.b)². The
+// vectorial one runs the chosen path and returns true when the processor
+// has it (false, writing nothing, otherwise).
+void sumas_cuadrados_rgb8(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept;
+void sumas_cuadrados_rgb8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept;
+bool sumas_cuadrados_rgb8_vectorial(CaminoVectorial camino, const std::uint8_t* p, std::size_t n, Rgb fondo,
+                                    std::uint32_t* s) noexcept;
+
+// Row y of the summed-area table from the row's mask bytes (0 or 1) and row
+// y − 1 of the table (null for the first row).
+void sumar_fila(const std::uint8_t* fila, const std::uint16_t* arriba, std::uint16_t* abajo,
+                std::size_t ancho) noexcept;
+void sumar_fila_simple(const std::uint8_t* fila, const std::uint16_t* arriba, std::uint16_t* abajo,
+                       std::size_t ancho) noexcept;
+
+// Runs of zero bytes, for the flood fill of the background: one past the
+// last 0 of the run that starts at x (< n), and the first index of the run
+// that ends at x (f[x] == 0). The fast ones look at eight bytes a word on
+// little-endian machines; `por_palabras` false takes the plain byte loop.
+std::size_t fin_de_ceros(const std::uint8_t* f, std::size_t x, std::size_t n, bool por_palabras) noexcept;
+std::size_t inicio_de_ceros(const std::uint8_t* f, std::size_t x, bool por_palabras) noexcept;
+
+}  // namespace tipomorfo::mascara
