@@ -40,6 +40,10 @@ for variante in normal asan; do
   ctest --test-dir "$dir" --output-on-failure
 done
 
+# Windows: la capa de sistema, el núcleo, la animación y sus pruebas compilan
+# con mingw-w64 (solo sintaxis; instala mingw-w64 si falta).
+bash scripts/windows_sintaxis.sh
+
 # El módulo de Python compilado con AddressSanitizer y UBSan (más el gancho de
 # pruebas TM_PRUEBAS_FALLOS) y la batería de Python contra él, sin tocar el
 # módulo instalado: se carga desde su carpeta de compilación vía PYTHONPATH.

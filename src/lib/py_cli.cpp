@@ -13,8 +13,6 @@
 #include <variant>
 #include <vector>
 
-#include <unistd.h>
-
 #include "animacion/salida/escritura.hpp"
 #include "animacion/salida/reproductor.hpp"
 #include "lib/cli/ejecucion.hpp"
@@ -24,6 +22,7 @@
 #include "lib/enlace/conversion.hpp"
 #include "lib/enlace/errores.hpp"
 #include "lib/enlace/guardia.hpp"
+#include "sistema/terminal.hpp"
 
 namespace tipomorfo::py {
 namespace {
@@ -58,7 +57,7 @@ std::vector<std::string> argumentos_del_proceso() {
 }
 
 enlace::Ref reproducir(const cli::Reproducir& r) {
-  const auto fin = reproducir_fotogramas(r.fotogramas, r.intervalo, r.veces, r.colores, STDOUT_FILENO,
+  const auto fin = reproducir_fotogramas(r.fotogramas, r.intervalo, r.veces, r.colores, sistema::SALIDA_ESTANDAR,
                                          enlace::hay_que_parar);
   using Motivo = FinReproduccion::Motivo;
   switch (fin.motivo) {
@@ -90,7 +89,7 @@ enlace::Ref reproducir(const cli::Reproducir& r) {
 enlace::Ref interrumpido() {
   if (PyErr_Occurred() && !PyErr_ExceptionMatches(PyExc_KeyboardInterrupt)) throw enlace::ErrorPython{};
   PyErr_Clear();
-  (void)escribir_todo(STDERR_FILENO, {"\n"});
+  (void)escribir_todo(sistema::ERROR_ESTANDAR, {"\n"});
   return enlace::a_int(cli::CODIGO_INTERRUMPIDO);
 }
 
@@ -99,8 +98,8 @@ enlace::Ref cli_(PyObject* args, PyObject* kwargs) {
   enlace::enlazar("cli", PARAMETROS, 0, args, kwargs);
 
   cli::Entorno entorno;
-  entorno.entrada = STDIN_FILENO;
-  entorno.salida_es_terminal = ::isatty(STDOUT_FILENO) == 1;
+  entorno.entrada = sistema::ENTRADA_ESTANDAR;
+  entorno.salida_es_terminal = sistema::es_terminal(sistema::SALIDA_ESTANDAR);
   // Any signal handler that raises (Ctrl+C) stops the wait for the text or
   // the picture, or the playback, with its exception pending.
   entorno.hay_que_parar = enlace::hay_que_parar;

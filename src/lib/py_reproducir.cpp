@@ -4,14 +4,13 @@
 #include <array>
 #include <stdexcept>
 
-#include <unistd.h>
-
 #include "animacion/salida/colores.hpp"
 #include "animacion/salida/reproductor.hpp"
 #include "lib/enlace/argumentos.hpp"
 #include "lib/enlace/conversion.hpp"
 #include "lib/enlace/errores.hpp"
 #include "lib/enlace/guardia.hpp"
+#include "sistema/terminal.hpp"
 
 namespace tipomorfo::py {
 namespace {
@@ -45,7 +44,7 @@ enlace::Ref reproducir(PyObject* args, PyObject* kwargs) {
 
   // Signal handlers run once per frame, after its pause; one that raises
   // (Ctrl+C) stops the playback with its exception left pending.
-  const auto fin = reproducir_fotogramas(fotogramas, intervalo, veces, colores, STDOUT_FILENO,
+  const auto fin = reproducir_fotogramas(fotogramas, intervalo, veces, colores, sistema::SALIDA_ESTANDAR,
                                          enlace::hay_que_parar);
   using Motivo = FinReproduccion::Motivo;
   switch (fin.motivo) {

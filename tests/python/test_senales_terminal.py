@@ -1,9 +1,11 @@
 """Playback stopped from outside gives the terminal back: SIGTERM, SIGHUP and
 SIGQUIT restore it and end the process as the signal would; a handler the
 program installed itself keeps the signal; SIGTSTP shows the cursor before
-stopping and SIGCONT hides it again. The player runs in a child process
-whose standard output is a pseudo-terminal."""
+stopping and continuing hides it again. The player runs in a child process
+whose standard output is a pseudo-terminal. Playing into a pipe nobody
+reads, every one of those signals and Ctrl+C still end the process at once."""
 
+import fcntl
 import os
 import pty
 import resource
@@ -11,6 +13,7 @@ import select
 import signal
 import subprocess
 import sys
+import termios
 import textwrap
 import time
 
@@ -164,3 +167,56 @@ def test_suspender_muestra_el_cursor_y_continuar_lo_oculta(hijo):
     h.leer_todo()
     assert h.p.wait(timeout=60) == -signal.SIGTERM
     assert h.leido.endswith(RESTAURAR)
+
+
+def bytes_en_la_tuberia(lectura):
+    return int.from_bytes(fcntl.ioctl(lectura, termios.FIONREAD, b"\0\0\0\0"), "little")
+
+
+def esperar_tuberia_llena(lectura, p, plazo=60):
+    """Until the pipe's contents stop growing: the writer waits for a reader."""
+    limite = time.monotonic() + plazo
+    anteriores = []
+    while True:
+        assert p.poll() is None, "el reproductor acabó antes de llenar la tubería"
+        anteriores = (anteriores + [bytes_en_la_tuberia(lectura)])[-4:]
+        if len(anteriores) == 4 and anteriores[0] > 0 and len(set(anteriores)) == 1:
+            return
+        assert time.monotonic() < limite, "la tubería no llegó a llenarse"
+        time.sleep(0.05)
+
+
+CORAZON = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ejemplos", "corazon.png")
+REPRODUCIR = "import tipomorfo; tipomorfo.reproducir(['x' * 1000, 'y' * 1000], 0)"
+CLI = "import sys, tipomorfo; sys.exit(tipomorfo.cli())"
+
+
+@pytest.mark.parametrize("orden,senal,esperado", [
+    ([REPRODUCIR], signal.SIGTERM, -signal.SIGTERM),
+    ([REPRODUCIR], signal.SIGHUP, -signal.SIGHUP),
+    ([REPRODUCIR], signal.SIGQUIT, -signal.SIGQUIT),
+    # KeyboardInterrupt leaves the interpreter as the signal would.
+    ([REPRODUCIR], signal.SIGINT, -signal.SIGINT),
+    # The command line ends a playback stopped by Ctrl+C normally.
+    ([CLI, "animar", CORAZON, "-t", "hola", "--intervalo", "0", "--veces", "1000000"], signal.SIGINT, 0),
+], ids=["reproducir-TERM", "reproducir-HUP", "reproducir-QUIT", "reproducir-INT", "cli-INT"])
+def test_una_tuberia_llena_no_retiene_las_senales(orden, senal, esperado):
+    # Nobody reads the pipe: once it is full every write waits for ever.
+    lectura, escritura = os.pipe()
+    p = subprocess.Popen([sys.executable, "-c", *orden], stdin=subprocess.DEVNULL, stdout=escritura,
+                         stderr=subprocess.DEVNULL, env=dict(os.environ, PYTHONPATH=RUTA_MODULO),
+                         preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0)))
+    os.close(escritura)
+    try:
+        esperar_tuberia_llena(lectura, p)
+        p.send_signal(senal)
+        try:
+            codigo = p.wait(timeout=1)
+        except subprocess.TimeoutExpired:
+            pytest.fail(f"la señal {senal.name} no terminó el proceso en un segundo")
+        assert codigo == esperado
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait(timeout=60)
+        os.close(lectura)

@@ -3,26 +3,28 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <ctime>
 #include <limits>
-
-#include <unistd.h>
+#include <span>
 
 #include "animacion/salida/colores.hpp"
 #include "animacion/salida/escritura.hpp"
+#include "core/comun/secuencias.hpp"
 #include "core/comun/texto.hpp"
-#include "animacion/salida/senales_terminal.hpp"
+#include "sistema/pausa.hpp"
+#include "sistema/senales.hpp"
+#include "sistema/terminal.hpp"
 
 namespace tipomorfo {
 
 namespace {
 
-constexpr std::string_view OCULTAR_CURSOR = "\x1b[?25l";
-constexpr std::string_view RESTAURAR = "\x1b[0m\x1b[?25h\n";
-constexpr std::string_view BORRAR_RESTO = "\x1b[K";
+using secuencias::BORRAR_RESTO;
+using secuencias::OCULTAR_CURSOR;
+using secuencias::RESTAURAR;
+using sistema::Pausa;
 
 void anadir_color(std::string& s, Rgb k) {
-  s += "\x1b[38;2;";
+  s += secuencias::COLOR;
   s += std::to_string(k.r);
   s += ';';
   s += std::to_string(k.g);
@@ -32,13 +34,8 @@ void anadir_color(std::string& s, Rgb k) {
 }
 
 // A pause as whole seconds and nanoseconds, rounded up so that it is never
-// shorter than asked. Seconds are kept unsigned because time_t cannot hold
-// every interval that passes the check; the sleep is then done in pieces.
-struct Pausa {
-  std::uint64_t segundos = 0;
-  long nanos = 0;
-};
-
+// shorter than asked. Seconds are kept unsigned because the system's time
+// type cannot hold every interval that passes the check.
 // Absent when the interval is negative (other than -0.0), infinite, NaN, or
 // beyond what a duration of unsigned 64-bit seconds can hold.
 std::optional<Pausa> pausa_de(double intervalo) {
@@ -55,26 +52,6 @@ std::optional<Pausa> pausa_de(double intervalo) {
     p.nanos = 0;
   }
   return p;
-}
-
-// Sleeps the whole pause; a signal does not shorten it (the player looks at
-// signals only after the pause).
-void dormir(Pausa p) {
-  constexpr std::uint64_t TROZO = static_cast<std::uint64_t>(std::numeric_limits<time_t>::max());
-  while (p.segundos > 0 || p.nanos > 0) {
-    timespec pedido{};
-    if (p.segundos > TROZO) {
-      pedido.tv_sec = static_cast<time_t>(TROZO);
-      p.segundos -= TROZO;
-    } else {
-      pedido.tv_sec = static_cast<time_t>(p.segundos);
-      pedido.tv_nsec = p.nanos;
-      p.segundos = 0;
-      p.nanos = 0;
-    }
-    timespec resto{};
-    while (nanosleep(&pedido, &resto) != 0 && errno == EINTR) pedido = resto;
-  }
 }
 
 std::size_t contar_lineas(std::string_view fotograma) {
@@ -107,6 +84,63 @@ Preparado preparar(std::string_view fotograma, std::size_t h, const std::vector<
   }
   return p;
 }
+
+// The ways playback is cut short: an end signal recorded by `senales`
+// (the process then ends as the signal would), or the caller's check
+// (its exception is pending). Either way the terminal is given back with
+// one write that never waits, so that a stalled output cannot hold the
+// process: first whatever completes the escape sequence the cut fell in,
+// then the restore sequence.
+class Cortes {
+ public:
+  Cortes(int fd, sistema::SenalesTerminal& senales, const std::function<bool()>& hay_que_parar)
+      : fd_(fd), senales_(senales), hay_que_parar_(hay_que_parar) {}
+
+  // Asked by a write cut short by a signal.
+  std::function<bool()> parar() const {
+    return [this] { return senales_.fin_pendiente() || hay_que_parar_(); };
+  }
+
+  // Asked by a pause cut short by a signal: a stop is served at once (the
+  // pause lies between frames), an end ends the pause.
+  std::function<bool()> en_la_pausa() {
+    return [this] {
+      atender_suspension();
+      return senales_.fin_pendiente();
+    };
+  }
+
+  // Ctrl+Z asked during the frame: the terminal is given back (colours
+  // reset, cursor shown), the process stops, and once continued (or at once
+  // where the stop is discarded) the cursor is hidden again.
+  void atender_suspension() {
+    if (!senales_.suspension_pendiente()) return;
+    (void)escribir_todo(fd_, {secuencias::DEVOLVER}, parar());
+    senales_.suspender();
+    (void)escribir_todo(fd_, {OCULTAR_CURSOR}, parar());
+  }
+
+  // `piezas` were being written and `escritos` bytes of them went out.
+  FinReproduccion interrumpida(std::span<const std::string_view> piezas = {}, std::size_t escritos = 0) {
+    std::string salida;
+    for (std::string_view p : piezas) {
+      if (escritos < p.size()) {
+        salida = secuencias::resto_de_secuencia(p, escritos);
+        break;
+      }
+      escritos -= p.size();
+    }
+    salida += RESTAURAR;
+    (void)sistema::intentar_escribir(fd_, salida);
+    senales_.terminar();  // with an end signal recorded, the process ends here
+    return {FinReproduccion::Motivo::Interrumpida, 0};
+  }
+
+ private:
+  int fd_;
+  sistema::SenalesTerminal& senales_;
+  const std::function<bool()>& hay_que_parar_;
+};
 
 }  // namespace
 
@@ -141,7 +175,7 @@ std::string pintar_degradado(std::string_view fotograma, const std::vector<Rgb>&
       }
       s += letra;
     }
-    if (escrito) s += "\x1b[0m";
+    if (escrito) s += secuencias::RESTABLECER;
     if (!ultima) s += '\n';
   });
   return s;
@@ -169,10 +203,18 @@ FinReproduccion reproducir_fotogramas(const std::vector<std::string>& fotogramas
   relleno.reserve((BORRAR_RESTO.size() + 1) * (h > 0 ? h - 1 : 0));
   for (std::size_t i = 1; i < h; ++i) (relleno += BORRAR_RESTO) += '\n';
 
-  const GuardaSenalesTerminal guarda(fd);  // the terminal comes back on SIGTERM, SIGTSTP…
-  if (const int e = escribir_todo(fd, {OCULTAR_CURSOR}); e != 0) return {Motivo::ErrorEscritura, e};
+  // On a terminal, SIGTERM, SIGHUP, SIGQUIT and Ctrl+Z are recorded and
+  // acted upon here, between whole writes, so that the terminal is given
+  // back with no escape sequence cut in two.
+  sistema::SenalesTerminal senales(fd, RESTAURAR, sistema::es_terminal(fd));
+  Cortes cortes{fd, senales, hay_que_parar};
 
-  FinReproduccion fin;
+  std::size_t escritos = 0;
+  if (const int e = escribir_todo(fd, {OCULTAR_CURSOR}, cortes.parar(), &escritos); e != 0) {
+    if (e == EINTR) return cortes.interrumpida({&OCULTAR_CURSOR, 1}, escritos);
+    return {Motivo::ErrorEscritura, e};
+  }
+
   bool primero = true;
   // With no frames there is nothing to show and nothing to wait for, so
   // even endless playback ends at once.
@@ -183,21 +225,25 @@ FinReproduccion reproducir_fotogramas(const std::vector<std::string>& fotogramas
       primero = false;
       const std::string_view lineas_extra =
           std::string_view(relleno).substr(0, (BORRAR_RESTO.size() + 1) * p.relleno);
-      if (const int e = escribir_todo(fd, {texto, lineas_extra, BORRAR_RESTO}); e != 0) {
-        fin = {Motivo::ErrorEscritura, e};
-        break;
+      const std::string_view piezas[] = {texto, lineas_extra, BORRAR_RESTO};
+      if (const int e = escribir_todo(fd, piezas, cortes.parar(), &escritos); e != 0) {
+        if (e == EINTR) return cortes.interrumpida(piezas, escritos);
+        (void)sistema::intentar_escribir(fd, RESTAURAR);  // the write error matters more
+        return {Motivo::ErrorEscritura, e};
       }
-      dormir(*pausa);
-      if (hay_que_parar()) {
-        fin = {Motivo::Interrumpida, 0};
-        break;
+      // A frame boundary: the place for a stop asked during the frame.
+      cortes.atender_suspension();
+      if (senales.fin_pendiente() || !sistema::dormir(*pausa, cortes.en_la_pausa())) {
+        return cortes.interrumpida();
       }
+      if (hay_que_parar()) return cortes.interrumpida();
     }
-    if (fin.motivo != Motivo::Completa) break;
   }
 
-  (void)escribir_todo(fd, {RESTAURAR});  // best effort: the stop reason matters more
-  return fin;
+  if (const int e = escribir_todo(fd, {RESTAURAR}, cortes.parar(), &escritos); e == EINTR) {
+    return cortes.interrumpida({&RESTAURAR, 1}, escritos);
+  }
+  return {};  // a failure of the last write is ignored: playback was complete
 }
 
 }  // namespace tipomorfo

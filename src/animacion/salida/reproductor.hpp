@@ -32,10 +32,18 @@ struct FinReproduccion {
 // Plays the frames on the file descriptor `fd` (the process's standard
 // output), writing to it directly. `veces` absent = endless. After every
 // frame's pause `hay_que_parar` is called; when it returns true playback
-// stops (the terminal is restored first). Each frame, with the return
-// sequence before it, goes out in one write when the descriptor takes it
-// whole; partial writes and EINTR are resumed. Pauses are never cut short by
-// signals. An empty frame list ends at once, even with `veces` absent.
+// stops (the terminal is restored first). It is also called when a write
+// is cut short by a signal, so that Ctrl+C ends a playback whose output
+// stalls (a pipe nobody reads, a frozen terminal). Each frame, with the
+// return sequence before it, goes out in one write when the descriptor
+// takes it whole. Pauses are not cut short by the caller's signals.
+//
+// When `fd` is a terminal, SIGTERM, SIGHUP and SIGQUIT end playback at the
+// next write or pause, give the terminal back and end the process as the
+// signal would; Ctrl+Z stops it at the next frame boundary with the cursor
+// shown and hides it again once continued (sistema/senales.hpp). After a
+// stop, the terminal is given back with one write that never waits. An
+// empty frame list ends at once, even with `veces` absent.
 FinReproduccion reproducir_fotogramas(const std::vector<std::string>& fotogramas, double intervalo,
                                       std::optional<std::uint64_t> veces,
                                       const std::vector<Rgb>& colores, int fd,

@@ -3,33 +3,16 @@
 #include "core/comun/opciones.hpp"
 
 #include <cerrno>
-#include <cstring>
+
+#include "sistema/errores.hpp"
 
 namespace tipomorfo {
-
-namespace {
-
-// strerror_r comes in two forms: the XSI one returns 0 and fills the
-// buffer, the GNU one returns the text (perhaps a static one, perhaps the
-// buffer). Overloading on the result takes whichever the C library has.
-[[maybe_unused]] const char* texto_de(int resultado, const char* buf) { return resultado == 0 ? buf : nullptr; }
-[[maybe_unused]] const char* texto_de(const char* resultado, const char*) { return resultado; }
-
-// The system's text for an errno value; strerror is not thread-safe.
-std::string descripcion_sistema(int codigo) {
-  char buf[256] = "";
-  const char* texto = texto_de(strerror_r(codigo, buf, sizeof buf), buf);
-  if (texto == nullptr || *texto == '\0') return "Unknown error " + std::to_string(codigo);
-  return texto;
-}
-
-}  // namespace
 
 ErrorImagen ErrorImagen::de_sistema(int codigo) {
   ErrorImagen e;
   e.es_entrada_salida = true;
   e.codigo_os = codigo;
-  e.texto = descripcion_sistema(codigo) + " (os error " + std::to_string(codigo) + ")";
+  e.texto = sistema::texto_de_error(codigo) + " (os error " + std::to_string(codigo) + ")";
   return e;
 }
 

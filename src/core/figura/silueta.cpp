@@ -15,12 +15,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include "core/figura/histograma.hpp"
 #include "core/figura/pixeles.hpp"
 #include "core/figura/silueta.hpp"
+#include "sistema/memoria.hpp"
 
 namespace tipomorfo {
 
@@ -194,16 +192,11 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
 }
 
 // Gives the whole pages of `v`'s buffer from byte `desde` to the end of its
-// capacity back to the system; the buffer stays allocated (and those bytes
-// read as zeros if they are ever touched again). Used once the mask and
+// capacity back to the system; the buffer stays allocated, and those bytes
+// hold nothing anyone may read until written again. Used once the mask and
 // its table have taken the place of samples that needed more room.
 void liberar_sobrante(BytesSinCeros& v, std::size_t desde_byte) noexcept {
-  const std::size_t pagina = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  const std::uintptr_t desde = reinterpret_cast<std::uintptr_t>(v.data() + desde_byte);
-  const std::uintptr_t hasta = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity());
-  const std::uintptr_t a = (desde + pagina - 1) / pagina * pagina;
-  const std::uintptr_t b = hasta / pagina * pagina;
-  if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
+  if (desde_byte < v.capacity()) sistema::devolver_paginas(v.data() + desde_byte, v.capacity() - desde_byte);
 }
 
 }  // namespace

@@ -18,16 +18,14 @@
 #include "core/comun/resultado.hpp"
 #include "core/comun/rgb.hpp"
 #include "core/imagen/imagen.hpp"
+#include "sistema/memoria.hpp"
 
 namespace tipomorfo {
 
-// Large blocks are aligned to 2 MiB and offered to the system for huge
-// pages, so that a fresh picture-sized buffer costs a handful of page faults
-// instead of thousands. Internal to the figure component.
+// Large blocks follow the memory policy of sistema/memoria.hpp.
 namespace memoria {
-inline constexpr std::size_t PAGINA_GRANDE = std::size_t{2} << 20;
-void* reservar(std::size_t bytes);
-void liberar(void* p, std::size_t bytes) noexcept;
+using sistema::liberar;
+using sistema::reservar;
 }  // namespace memoria
 
 // Storage of the summed-area table, two bytes a pixel, left uninitialised

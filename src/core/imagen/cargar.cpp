@@ -6,12 +6,8 @@
 #include <new>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "core/comun/descriptor.hpp"
 #include "core/imagen/formatos.hpp"
+#include "sistema/archivo.hpp"
 
 namespace tipomorfo {
 
@@ -22,9 +18,6 @@ namespace {
 ErrorDibujo error_sistema(int codigo) { return ErrorDibujo::imagen_ilegible(ErrorImagen::de_sistema(codigo)); }
 
 using Parar = std::function<bool()>;
-
-// After a call failed with EINTR: whether the caller asked to give up.
-bool parar(const Parar& hay_que_parar) { return hay_que_parar && hay_que_parar(); }
 
 ErrorDibujo error_interrupcion() { return ErrorDibujo::imagen_ilegible(ErrorImagen::de_interrupcion()); }
 
@@ -42,16 +35,11 @@ ErrorDibujo error_no_soportado(Formato f) {
 Resultado<std::size_t> leer_en(int fd, std::vector<std::uint8_t>& destino, std::size_t desde,
                                const Parar& hay_que_parar) {
   while (desde < destino.size()) {
-    const ssize_t n = ::read(fd, destino.data() + desde, destino.size() - desde);
-    if (n < 0) {
-      if (errno == EINTR) {
-        if (parar(hay_que_parar)) return error_interrupcion();
-        continue;
-      }
-      return error_sistema(errno);
-    }
-    if (n == 0) break;
-    desde += static_cast<std::size_t>(n);
+    const sistema::Lectura l = sistema::leer(fd, destino.data() + desde, destino.size() - desde, hay_que_parar);
+    if (l.error == EINTR) return error_interrupcion();
+    if (l.error != 0) return error_sistema(l.error);
+    if (l.bytes == 0) break;
+    desde += l.bytes;
   }
   return desde;
 }
@@ -62,10 +50,10 @@ Resultado<std::vector<std::uint8_t>> leer_todo(int fd, const Parar& hay_que_para
   // read in blocks, so that an endless stream is stopped at the bound
   // without ever holding more than the bound.
   std::vector<std::uint8_t> datos;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    if (static_cast<std::uint64_t>(st.st_size) > LIMITE_ARCHIVO) return error_limite();
-    datos.resize(static_cast<std::size_t>(st.st_size) + 1);
+  sistema::Clase clase;
+  if (sistema::clase_de(fd, clase) == 0 && clase.regular && clase.tamano > 0) {
+    if (clase.tamano > LIMITE_ARCHIVO) return error_limite();
+    datos.resize(static_cast<std::size_t>(clase.tamano) + 1);
     Resultado<std::size_t> leidos = leer_en(fd, datos, 0, hay_que_parar);
     TM_PROBAR(leidos);
     if (*leidos < datos.size()) {
@@ -102,20 +90,17 @@ Resultado<ImagenDecodificada> decodificar(Formato f, Datos datos) {
 }
 
 Resultado<ImagenDecodificada> desde_ruta(const std::filesystem::path& ruta, const Parar& hay_que_parar) {
-  const std::optional<std::string> extension = extension_de_ruta(ruta.native());
-  // The system would stop reading the name at a NUL and open another file.
-  if (ruta.native().find('\0') != std::string::npos) return error_sistema(EINVAL);
-  int fd;
+  const std::optional<std::string> extension = extension_de_ruta(sistema::bytes_de_ruta(ruta));
   // Opening a named pipe waits for a writer.
-  while ((fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
-    if (errno != EINTR) return error_sistema(errno);
-    if (parar(hay_que_parar)) return error_interrupcion();
+  sistema::Descriptor archivo;
+  if (const int e = sistema::abrir_para_leer(ruta, archivo, hay_que_parar); e != 0) {
+    return e == EINTR ? error_interrupcion() : error_sistema(e);
   }
-  Descriptor archivo(fd);
-  // A directory opens fine on this system but is no readable file.
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return error_sistema(errno);
-  if (S_ISDIR(st.st_mode)) return error_sistema(EISDIR);
+  const int fd = archivo.get();
+  // A directory opens fine on POSIX systems but is no readable file.
+  sistema::Clase clase;
+  if (const int e = sistema::clase_de(fd, clase); e != 0) return error_sistema(e);
+  if (clase.directorio) return error_sistema(EISDIR);
 
   if (!extension) return error_indeterminado();
   const std::optional<Formato> formato = formato_por_extension(*extension);

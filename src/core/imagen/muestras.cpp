@@ -1,14 +1,9 @@
 // The sample buffer of a decoded picture. A picture-sized buffer is fresh
 // memory, touched page by page as the decoder writes it (or as it is
-// zeroed, for a decoder that may leave bytes unwritten); advising it for
-// transparent huge pages before the first touch turns thousands of page
-// faults into a few dozen. The system may decline; the contents are the
-// same either way.
-#include <cstdint>
-
-#include <sys/mman.h>
-
+// zeroed, for a decoder that may leave bytes unwritten); it is advised
+// for huge pages before the first touch (sistema/memoria.hpp).
 #include "core/imagen/imagen.hpp"
+#include "sistema/memoria.hpp"
 
 namespace tipomorfo {
 
@@ -18,16 +13,10 @@ namespace {
 // buffer is picture-sized and fresh; size and contents are unchanged
 // unless the buffer has to be replaced (then it is left empty).
 void reservar_muestras(BytesSinCeros& muestras, std::size_t bytes) {
-  constexpr std::size_t PAGINA_GRANDE = std::size_t{2} << 20;
-  if (bytes >= 4 * PAGINA_GRANDE && muestras.capacity() < bytes) {
+  if (bytes >= sistema::BLOQUE_GRANDE && muestras.capacity() < bytes) {
     BytesSinCeros().swap(muestras);
     muestras.reserve(bytes);
-#if defined(MADV_HUGEPAGE)
-    const std::uintptr_t inicio = reinterpret_cast<std::uintptr_t>(muestras.data());
-    const std::uintptr_t a = (inicio + PAGINA_GRANDE - 1) / PAGINA_GRANDE * PAGINA_GRANDE;
-    const std::uintptr_t b = (inicio + bytes) / PAGINA_GRANDE * PAGINA_GRANDE;
-    if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
-#endif
+    sistema::aconsejar_paginas_grandes(muestras.data(), bytes);
   }
 }
 

@@ -1,13 +1,10 @@
 #include "lib/cli/conversiones.hpp"
 
-#include <clocale>
-#include <cerrno>
-#include <cstdlib>
-#include <locale.h>
 #include <string>
 
 #include "core/comun/opciones.hpp"
 #include "core/comun/texto.hpp"
+#include "sistema/numeros.hpp"
 
 namespace tipomorfo::cli {
 
@@ -15,42 +12,18 @@ namespace {
 
 bool es_digito(char c) noexcept { return c >= '0' && c <= '9'; }
 
-// The "C" locale for strtod, so that a locale set by the embedding Python
-// program (a decimal comma, say) never changes how a number is read.
-class LocaleC {
- public:
-  LocaleC() : loc_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0))) {}
-  ~LocaleC() {
-    if (loc_ != static_cast<locale_t>(0)) freelocale(loc_);
-  }
-  LocaleC(const LocaleC&) = delete;
-  LocaleC& operator=(const LocaleC&) = delete;
-  bool ok() const noexcept { return loc_ != static_cast<locale_t>(0); }
-  locale_t get() const noexcept { return loc_; }
-
- private:
-  locale_t loc_;
-};
-
-// The syntax is checked by es_numero_real first, so strtod only ever sees
-// texts it reads completely (no hexadecimal forms, no "nan(...)").
+// The syntax is checked by es_numero_real first, so the reader only ever
+// sees texts it reads completely (no hexadecimal forms, no "nan(...)"),
+// by the "C" rules whatever the process's locale.
 template <class T>
 std::optional<T> leer_real(std::string_view texto) {
   if (!es_numero_real(texto)) return std::nullopt;
   const std::string copia(texto);
-  LocaleC c;
-  if (!c.ok()) return std::nullopt;
-  char* fin = nullptr;
-  // Out-of-range magnitudes come back as infinity (overflow) or as the
-  // correctly rounded subnormal or zero (underflow); ERANGE adds nothing.
-  T valor;
   if constexpr (sizeof(T) == sizeof(float)) {
-    valor = strtof_l(copia.c_str(), &fin, c.get());
+    return sistema::leer_float(copia);
   } else {
-    valor = strtod_l(copia.c_str(), &fin, c.get());
+    return sistema::leer_double(copia);
   }
-  if (fin != copia.c_str() + copia.size()) return std::nullopt;
-  return valor;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "lib/cli/entrada.hpp"
 #include "lib/cli/escritura.hpp"
 #include "lib/cli/informe.hpp"
+#include "sistema/archivo.hpp"
 
 namespace tipomorfo::cli {
 
@@ -97,7 +98,7 @@ Desenlace ejecutar(const Argumentos& a, const Entorno& entorno) {
   std::optional<std::string> texto = std::move(std::get<std::optional<std::string>>(texto_o_fin));
 
   // The picture after the text, so that a text error is reported first.
-  auto imagen = cargar_imagen(Imagen{Imagen::Ruta{*a.ruta_imagen}}, entorno.hay_que_parar);
+  auto imagen = cargar_imagen(Imagen{Imagen::Ruta{sistema::ruta_nativa(*a.ruta_imagen)}}, entorno.hay_que_parar);
   if (!imagen) {
     if (imagen.error().imagen().interrumpida) return Interrumpido{};
     return fallo(imagen.error());

@@ -2,12 +2,10 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include "core/comun/descriptor.hpp"
 #include "core/comun/error.hpp"
 #include "core/comun/unicode.hpp"
+#include "sistema/archivo.hpp"
 
 namespace tipomorfo::cli {
 
@@ -17,18 +15,11 @@ Lectura leer_hasta_el_final(int fd, const std::function<bool()>& hay_que_parar) 
   std::string texto;
   char bloque[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, bloque, sizeof bloque);
-    if (n < 0) {
-      const int e = errno;
-      if (e == EINTR) {
-        if (hay_que_parar && hay_que_parar()) return ErrorLectura{descripcion_os(e), true};
-        continue;
-      }
-      return ErrorLectura{descripcion_os(e)};
-    }
-    if (n == 0) break;
-    if (texto.size() + static_cast<std::size_t>(n) > LIMITE_TEXTO) return ErrorLectura{descripcion_os(EFBIG)};
-    texto.append(bloque, static_cast<std::size_t>(n));
+    const sistema::Lectura l = sistema::leer(fd, bloque, sizeof bloque, hay_que_parar);
+    if (l.error != 0) return ErrorLectura{descripcion_os(l.error), l.error == EINTR};
+    if (l.bytes == 0) break;
+    if (texto.size() + l.bytes > LIMITE_TEXTO) return ErrorLectura{descripcion_os(EFBIG)};
+    texto.append(bloque, l.bytes);
   }
   if (!es_utf8_valido(texto)) return ErrorLectura{std::string(NO_ES_UTF8)};
   return texto;
@@ -43,16 +34,12 @@ std::string descripcion_os(int codigo) {
 
 Lectura leer_archivo(const std::string& ruta, const std::function<bool()>& hay_que_parar) {
   // A path from a modified sys.argv may hold a NUL byte, which the system
-  // call would silently cut the path at.
-  if (ruta.find('\0') != std::string::npos) return ErrorLectura{descripcion_os(EINVAL)};
-  int fd;
-  // Opening a named pipe waits for a writer, so it can be interrupted too.
-  while ((fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
-    const int e = errno;
-    if (e != EINTR) return ErrorLectura{descripcion_os(e)};
-    if (hay_que_parar && hay_que_parar()) return ErrorLectura{descripcion_os(e), true};
+  // call would silently cut the path at: refused with EINVAL. Opening a
+  // named pipe waits for a writer, so it can be interrupted too.
+  sistema::Descriptor archivo;
+  if (const int e = sistema::abrir_para_leer(sistema::ruta_nativa(ruta), archivo, hay_que_parar); e != 0) {
+    return ErrorLectura{descripcion_os(e), e == EINTR};
   }
-  Descriptor archivo(fd);
   return leer_hasta_el_final(archivo.get(), hay_que_parar);
 }
 

@@ -1,6 +1,7 @@
 #include "lib/enlace/conversion.hpp"
 
 #include "core/comun/numeros.hpp"
+#include "sistema/archivo.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -149,8 +150,7 @@ Imagen::Ruta ruta_cruda(PyObject* o) {
   // The native form of the text: the file-system encoding with
   // surrogateescape, as os.fsencode does.
   Ref nativa = Ref::nueva(PyUnicode_EncodeFSDefault(ruta.get()));
-  return Imagen::Ruta{std::filesystem::path(
-      copiar(PyBytes_AsString(nativa.get()), PyBytes_Size(nativa.get())))};
+  return Imagen::Ruta{sistema::ruta_nativa(copiar(PyBytes_AsString(nativa.get()), PyBytes_Size(nativa.get())))};
 }
 
 // --- two-way types ---

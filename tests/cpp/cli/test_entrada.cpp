@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
-#include <unistd.h>
 
 namespace tipomorfo::cli {
 namespace {
@@ -28,14 +29,13 @@ TEST(Entrada, Utf8Estricto) {
 }
 
 TEST(Entrada, ArchivoDemasiadoGrande) {
-  char ruta[] = "/tmp/tm_cli_grandeXXXXXX";
-  const int fd = ::mkstemp(ruta);
-  ASSERT_GE(fd, 0);
-  // Sparse: costs no disk.
-  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(LIMITE_TEXTO) + 1), 0);
-  ::close(fd);
-  const Lectura l = leer_archivo(ruta, nullptr);
-  ::unlink(ruta);
+  const std::filesystem::path ruta =
+      std::filesystem::temp_directory_path() / ("tm_cli_grande" + std::to_string(std::random_device{}()));
+  std::ofstream(ruta, std::ios::binary).put('x');
+  // Sparse where the file system allows: costs no disk.
+  std::filesystem::resize_file(ruta, LIMITE_TEXTO + 1);
+  const Lectura l = leer_archivo(ruta.string(), nullptr);
+  std::filesystem::remove(ruta);
   ASSERT_TRUE(std::holds_alternative<ErrorLectura>(l));
   EXPECT_EQ(std::get<ErrorLectura>(l).descripcion, "File too large (os error 27)");
 }

@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "core/imagen/imagen.hpp"
 
@@ -64,7 +63,7 @@ class DirectorioTemporal : public ::testing::Test {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string nombre = std::string(info->test_suite_name()) + "-" + info->name();
     for (char& c : nombre) c = c == '/' ? '_' : c;
-    dir_ = std::filesystem::temp_directory_path() / ("tm-imagen-" + std::to_string(::getpid()) + "-" + nombre);
+    dir_ = std::filesystem::temp_directory_path() / ("tm-imagen-" + std::to_string(std::random_device{}()) + "-" + nombre);
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

@@ -1,9 +1,7 @@
 // Choosing the format: by the file name's extension for paths (the content
 // never overrides it), by the leading signature for bytes.
 #include <cerrno>
-#include <thread>
 
-#include <sys/stat.h>
 
 #include "ayuda.hpp"
 #include "core/imagen/formatos.hpp"
@@ -112,20 +110,6 @@ TEST_F(PorExtension, UnNulEnLaRutaNoAbreOtroArchivo) {
   ASSERT_FALSE(r.ok());
   EXPECT_TRUE(r.error().imagen().es_entrada_salida);
   EXPECT_EQ(r.error().imagen().texto, "Invalid argument (os error 22)");
-}
-
-TEST_F(PorExtension, UnaTuberiaSeLeeHastaSuFin) {
-  // No size to go by: the data arrives in pieces until the writer closes.
-  const std::filesystem::path ruta = dir_ / "tubo.png";
-  ASSERT_EQ(::mkfifo(ruta.c_str(), 0600), 0);
-  std::thread escritor([&] {
-    std::ofstream f(ruta, std::ios::binary);
-    for (std::uint8_t b : PNG_DIMINUTO) f.put(static_cast<char>(b)).flush();
-  });
-  const auto r = de_ruta(ruta);
-  escritor.join();
-  ASSERT_TRUE(r.ok()) << texto_de(r);
-  EXPECT_EQ(muestras_de(*r), MUESTRAS_PNG_DIMINUTO);
 }
 
 TEST_F(PorExtension, LosSeparadoresFinalesNoCuentan) {

@@ -1,13 +1,11 @@
 #include "animacion/salida/reproductor.hpp"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -113,18 +111,6 @@ TEST(Reproductor, IntervalosRechazados) {
     EXPECT_EQ(s.fin.motivo, Motivo::IntervaloInvalido) << v;
     EXPECT_EQ(s.bytes, "") << v;
   }
-}
-
-TEST(Reproductor, ErrorDeEscritura) {
-  int tubo[2];
-  ASSERT_EQ(pipe(tubo), 0);
-  close(tubo[0]);
-  const auto anterior = std::signal(SIGPIPE, SIG_IGN);
-  const auto fin = reproducir_fotogramas({"a"}, 0.0, std::nullopt, {}, tubo[1], [] { return false; });
-  std::signal(SIGPIPE, anterior);
-  close(tubo[1]);
-  EXPECT_EQ(fin.motivo, Motivo::ErrorEscritura);
-  EXPECT_EQ(fin.codigo_os, EPIPE);
 }
 
 }  // namespace

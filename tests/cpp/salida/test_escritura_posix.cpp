@@ -62,5 +62,37 @@ TEST(Escritura, ErrorDelSistema) {
   ::close(p[1]);
 }
 
+void nada(int) {}
+
+TEST(Escritura, UnaSenalEnUnaEscrituraBloqueadaPreguntaSiParar) {
+  // A pipe nobody reads: the write waits until a signal interrupts it; the
+  // loop then asks `parar`, which says to give up, and reports EINTR with
+  // the bytes that went out.
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  const pid_t hijo = ::fork();
+  ASSERT_GE(hijo, 0);
+  if (hijo == 0) {
+    struct sigaction a {};
+    a.sa_handler = nada;  // without SA_RESTART
+    ::sigaction(SIGUSR1, &a, nullptr);
+    const std::string grande(1 << 20, 'x');
+    int preguntas = 0;
+    std::size_t escritos = 0;
+    const int e = escribir_todo(p[1], {std::string_view(grande)}, [&] { return ++preguntas == 1; }, &escritos);
+    ::_exit(e == EINTR && preguntas == 1 && escritos > 0 && escritos < grande.size() ? 0 : 1);
+  }
+  ::close(p[1]);
+  ::usleep(300000);  // the pipe fills in far less
+  ASSERT_EQ(::kill(hijo, SIGUSR1), 0);
+  int estado = 0;
+  pid_t r = 0;
+  for (int i = 0; i < 200 && (r = ::waitpid(hijo, &estado, WNOHANG)) == 0; ++i) ::usleep(10000);
+  if (r == 0) ::kill(hijo, SIGKILL), ::waitpid(hijo, &estado, 0);
+  ::close(p[0]);
+  ASSERT_EQ(r, hijo) << "la escritura no terminó en dos segundos";
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+}
+
 }  // namespace
 }  // namespace tipomorfo

@@ -1,0 +1,13 @@
+#include "sistema/errores.hpp"
+
+#include <cstring>
+
+namespace tipomorfo::sistema {
+
+std::string texto_de_error(int codigo) {
+  char buf[256] = "";
+  if (strerror_s(buf, sizeof buf, codigo) != 0 || buf[0] == '\0') return "Unknown error " + std::to_string(codigo);
+  return buf;
+}
+
+}  // namespace tipomorfo::sistema
