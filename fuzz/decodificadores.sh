@@ -51,8 +51,9 @@ if [ "${1:-}" = --deb-src ]; then
   exit 0
 fi
 
-# Paquete fuente y versión de cada biblioteca de ejecución instalada.
-version() { dpkg-query -W -f='${source:Package}=${source:Version}' "$1"; }
+# Paquete fuente y versión de cada biblioteca de ejecución instalada (la de
+# esta arquitectura: con otra añadida, dpkg-query daría una por cada una).
+version() { dpkg-query -W -f='${source:Package}=${source:Version}' "$1:$(dpkg --print-architecture)"; }
 paquetes=("$(version libspng0)" "$(version libturbojpeg0)" "$(version libgif7)" "$(version libwebp7)")
 firma="${paquetes[*]} | $CC $($CC --version | head -n1) | $CFLAGS | $(sha256sum "$0" | cut -c1-16)"
 if [ -f "$prefijo/firma" ] && [ "$(cat "$prefijo/firma")" = "$firma" ]; then
