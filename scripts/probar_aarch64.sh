@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Prueba la rueda aarch64 en esta máquina x86-64, bajo qemu-user:
+#  1. la batería de GoogleTest compilada para aarch64 (ctest la ejecuta con
+#     qemu-aarch64, el emulador del archivo de cadena de herramientas);
+#  2. la batería de Python contra la rueda instalada en un entorno virtual del
+#     CPython 3.11 de Debian para arm64, con pytest, numpy y Pillow de las
+#     ruedas aarch64 de PyPI (las `prolongada` quedan para x86-64);
+#  3. la tabla de dibujos (scripts/tabla_dibujos.py): cada dibujo de la rueda
+#     aarch64 idéntico byte a byte al de la rueda de esta máquina.
+# Los binarios aarch64 se ejecutan a través de binfmt_misc; si no había una
+# entrada para ellos, se registra una durante la prueba y se retira al final
+# (y binfmt_misc se desmonta si hubo que montarlo).
+#
+# Uso: bash scripts/probar_aarch64.sh RUEDA_AARCH64 RUEDA_NATIVA
+set -euo pipefail
+cd "$(dirname "$0")/.."
+raiz="$PWD"
+
+[ $# -eq 2 ] && [ -f "$1" ] && [ -f "$2" ] ||
+  { echo "uso: probar_aarch64.sh RUEDA_AARCH64 RUEDA_NATIVA" >&2; exit 2; }
+rueda="$(realpath "$1")"
+nativa="$(realpath "$2")"
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null; then SUDO="sudo"; fi
+source scripts/aarch64_comun.sh
+
+base="$raiz/build/aarch64"
+fuera="$(mktemp -d)"
+trap 'aarch64_deshacer; rm -rf "$fuera"' EXIT
+mkdir -p "$base"
+tiempo() { echo "probar_aarch64: $1 en $((SECONDS - inicio)) s" >&2; inicio=$SECONDS; }
+inicio=$SECONDS
+
+aarch64_paquetes
+aarch64_binfmt
+tiempo "paquetes y binfmt"
+
+# 1. GoogleTest.
+cmake -S . -B "$base/pruebas" -G Ninja -DTM_MODULO=OFF -DTM_PRUEBAS=ON -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$raiz/cmake/aarch64-linux-gnu.cmake" >/dev/null
+cmake --build "$base/pruebas"
+ctest --test-dir "$base/pruebas" --output-on-failure
+tiempo "GoogleTest"
+
+# 2. La batería de Python. pip (el de esta máquina) se ejecuta con el
+#    intérprete del entorno (--python), así que elige e instala lo de aarch64.
+python_arm64="$(aarch64_python "$base/python")"
+rm -rf "$base/entorno" "$base/paquetes"
+"$python_arm64" -m venv --without-pip "$base/entorno"
+python3 -m pip download -q --disable-pip-version-check --platform manylinux2014_aarch64 \
+  --python-version 3.11 --only-binary=:all: -d "$base/paquetes" "$rueda[test]"
+python3 -m pip --python "$base/entorno/bin/python" install -q --disable-pip-version-check \
+  --no-index --find-links "$base/paquetes" "$rueda[test]"
+tiempo "entorno arm64"
+
+registro="$fuera/pytest.log"
+estado=0
+env -C "$fuera" TM_VOLCAR_IMAGEN="$base/pruebas/volcar_imagen" \
+  "$base/entorno/bin/python" -m pytest -p no:cacheprovider -rfE -m "not prolongada" "$raiz/tests/python" \
+  2>&1 | tee "$registro" || estado=$?
+if ! grep -q "^tipomorfo: $base/entorno/lib/python3.11/site-packages/" "$registro"; then
+  echo "probar_aarch64: la batería no probó el módulo instalado en $base/entorno" >&2
+  estado=1
+fi
+tiempo "batería de Python"
+[ "$estado" -eq 0 ] || exit "$estado"
+
+# 3. La tabla de dibujos: la rueda de esta máquina en su propio entorno.
+rm -rf "$base/nativo"
+python3 -m venv "$base/nativo"
+"$base/nativo/bin/python" -m pip install -q --disable-pip-version-check "$nativa"
+python3 scripts/tabla_dibujos.py "$base/nativo/bin/tipomorfo" >"$base/dibujos-nativo.txt"
+python3 scripts/tabla_dibujos.py "$base/entorno/bin/tipomorfo" >"$base/dibujos-aarch64.txt"
+python3 scripts/tabla_dibujos.py --comparar "$base/dibujos-nativo.txt" "$base/dibujos-aarch64.txt"
+tiempo "tabla de dibujos"
+echo "probar_aarch64: hecho en $SECONDS s" >&2
