@@ -74,10 +74,14 @@ def captura_de_terminal(args):
         socket = os.path.join(carpeta, "tmux")
         hecho = os.path.join(carpeta, "hecho")
         mostrar = shlex.quote("$ " + orden_readme(TERMINAL[0], args))
-        guion = (f"printf '%s\\n' {mostrar}; {shlex.join([*orden_python(), *args])}; "
-                 f"touch {shlex.quote(hecho)}; sleep 600")
-        tmux = ["tmux", "-S", socket, "-f", "/dev/null"]
+        # tmux itself runs without preloaded libraries (a sanitizer runtime
+        # the tests preload for the module); the command gets them back.
         entorno = dict(os.environ, TERM="xterm-256color")
+        precarga = entorno.pop("LD_PRELOAD", "")
+        guion = (f"printf '%s\\n' {mostrar}; "
+                 f"{'env LD_PRELOAD=' + shlex.quote(precarga) + ' ' if precarga else ''}"
+                 f"{shlex.join([*orden_python(), *args])}; touch {shlex.quote(hecho)}; sleep 600")
+        tmux = ["tmux", "-S", socket, "-f", "/dev/null"]
         subprocess.run([*tmux, "new-session", "-d", "-x", str(COLUMNAS_TERMINAL), "-y", str(FILAS_TERMINAL),
                         "-c", str(RAIZ), guion], check=True, env=entorno, timeout=60)
         try:
