@@ -48,7 +48,9 @@ preparar_ocultacion() {
   [ -f "${cruda[0]}" ] || { echo "probar_rueda.sh: falta la rueda sin reparar en build/rueda/cruda (scripts/rueda.sh)" >&2; return 1; }
   local modulo="$fuera/cruda"
   "$python" -m zipfile -e "${cruda[0]}" "$modulo"
-  OCULTAR="$(ldd "$modulo"/tipomorfo*.so | awk '$2 == "=>" && $3 ~ /^\// {print $3}' \
+  # Its utf8proc is the one scripts/rueda.sh built in build/rueda/utf8proc.
+  local rutas="$raiz/build/rueda/utf8proc/prefijo/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+  OCULTAR="$(LD_LIBRARY_PATH="$rutas" ldd "$modulo"/tipomorfo*.so | awk '$2 == "=>" && $3 ~ /^\// {print $3}' \
              | grep -E "/$BIBLIOTECAS" | xargs -r readlink -f | sort -u | tr '\n' ' ')"
   export OCULTAR
   local n
@@ -58,7 +60,7 @@ preparar_ocultacion() {
     return 1
   fi
   echo "bibliotecas del sistema ocultas: $OCULTAR"
-  local importar=(env -C "$fuera" "$python" -c "import sys; sys.path.insert(0, '$modulo'); import tipomorfo")
+  local importar=(env -C "$fuera" LD_LIBRARY_PATH="$rutas" "$python" -c "import sys; sys.path.insert(0, '$modulo'); import tipomorfo")
   "${importar[@]}" || { echo "probar_rueda.sh: el módulo sin reparar no se importa ni con las bibliotecas a la vista" >&2; return 1; }
   local error
   if error=$(sin_bibliotecas "${importar[@]}" 2>&1); then

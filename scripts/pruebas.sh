@@ -5,7 +5,8 @@
 # el módulo compilado con esos sanitizadores, el fuzzing (el corpus guardado
 # y una pasada breve de mutación: FUZZ_SEGUNDOS por objetivo, 60 por
 # defecto; 0 la omite), las de Python contra la rueda instalada en cada
-# CPython 3.9-3.13, los tipos y el contenido del sdist.
+# CPython 3.9-3.13, los tipos, el inicio rápido del README en un clon nuevo
+# y el contenido del sdist.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,7 +25,17 @@ $SUDO "${APT[@]}" install -y -qq --no-install-recommends \
   chromium fonts-dejavu-core tmux g++-mingw-w64-x86-64-posix \
   dpkg-dev zlib1g-dev </dev/null >/dev/null
 
-# Rueda de publicación: abi3, reparada con auditwheel, revisada con abi3audit.
+# --- Los primeros minutos de quien llega nuevo --------------------------------
+# El inicio rápido del README, tal como está escrito, en un clon nuevo y con el
+# Python de Debian (/usr/bin/python3) delante en el PATH; y el archivo
+# GraphemeBreakTest de Debian (unicode-data), con el que las pruebas de la
+# rueda comprueban las letras.
+bash scripts/inicio_rapido.sh
+$SUDO apt-get install -y -qq --no-install-recommends unicode-data </dev/null >/dev/null
+# -----------------------------------------------------------------------------
+
+# Rueda de publicación: abi3, reparada con auditwheel, revisada con abi3audit
+# (con utf8proc 2.11.3 compilado desde el paquete fuente de Debian).
 RUEDA="$(bash scripts/rueda.sh dist | tee /dev/stderr | tail -n 1)"
 
 python3 -m pip install -q --disable-pip-version-check cmake ninja

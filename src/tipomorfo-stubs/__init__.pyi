@@ -18,8 +18,11 @@ _Ancho: TypeAlias = int | str
 _Espacios: TypeAlias = Literal["normal", "sin", "todos"]
 # What Python's float() takes.
 _Real: TypeAlias = SupportsFloat | SupportsIndex
-# One frame, or a sequence of them.
-_Fotogramas: TypeAlias = str | Sequence[str]
+# A list of texts: the module takes a list or a tuple, never a lone str
+# (which `Sequence[str]` would let through).
+_Textos: TypeAlias = list[str] | tuple[str, ...]
+# One frame, or a list of them.
+_Fotogramas: TypeAlias = str | _Textos
 
 @type_check_only
 class _AnalisisSilueta(TypedDict):
@@ -90,7 +93,7 @@ def animar(
 def a_svg(
     fotogramas: _Fotogramas,
     intervalo: _Real = 0.08,
-    colores: Sequence[str] = ...,
+    colores: _Textos = ...,
     fondo: str | None = None,
     tamano: _Real = 14.0,
     aspecto: _Real = 2.0,
@@ -99,6 +102,6 @@ def reproducir(
     fotogramas: _Fotogramas,
     intervalo: _Real = 0.08,
     veces: SupportsIndex | None = None,
-    colores: Sequence[str] | None = None,
+    colores: _Textos | None = None,
 ) -> None: ...
 def cli() -> int: ...
