@@ -92,7 +92,6 @@ std::size_t largo_primer_grafema_simple(std::string_view texto) noexcept {
 
 std::vector<std::string> separar_grafemas(std::string_view texto) {
   std::vector<std::string> grafemas;
-  grafemas.reserve(texto.size() / 2);
   por_cada_grafema(texto, [&](std::string_view g) { grafemas.emplace_back(g); });
   return grafemas;
 }
