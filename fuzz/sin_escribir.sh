@@ -17,7 +17,7 @@
 # scripts/pruebas.sh. Necesita valgrind y Pillow.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ $# -eq 2 ] || { sed -n '2,16p' "$0" >&2; exit 2; }
+[ $# -eq 2 ] || { sed -n '2,17p' "$0" >&2; exit 2; }
 sin_veneno="$1"
 con_veneno="$2"
 dir=build/sin_escribir

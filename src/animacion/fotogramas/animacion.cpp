@@ -99,7 +99,18 @@ Resultado<std::vector<std::string>> animar_texto(ImagenDecodificada imagen, std:
   std::vector<ColoresRejilla> colores;
   if (opciones.color) {
     colores.reserve(n);
+    // Frames at the same scale have the same colours: each scale's grid is
+    // worked out once (the heartbeat repeats its scales; without it every
+    // frame is at 1.0) and copied for the others.
+    std::vector<std::pair<float, std::uint64_t>> hechas;  // scale, frame that holds its grid
     for (std::uint64_t j = 0; j < n; ++j) {
+      const auto previa = std::find_if(hechas.begin(), hechas.end(),
+                                       [&](const auto& h) { return h.first == escalas[j]; });
+      if (previa != hechas.end()) {
+        colores.push_back(colores[previa->second]);
+        continue;
+      }
+      hechas.emplace_back(escalas[j], j);
       if (escalas[j] == 1.0f)
         colores.push_back(colores_de_celdas(silueta, columnas));
       else

@@ -10,6 +10,10 @@ namespace {
 // length in bytes and stores it in `c`; an invalid sequence yields length 1
 // and c = -1.
 std::size_t decodificar(std::string_view texto, utf8proc_int32_t& c) noexcept {
+  if (static_cast<unsigned char>(texto[0]) < 0x80) {  // ASCII is its own code point
+    c = static_cast<unsigned char>(texto[0]);
+    return 1;
+  }
   const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(texto.data());
   const utf8proc_ssize_t n = utf8proc_iterate(p, static_cast<utf8proc_ssize_t>(texto.size()), &c);
   if (n <= 0) {
@@ -88,7 +92,6 @@ std::size_t largo_primer_grafema_simple(std::string_view texto) noexcept {
 
 std::vector<std::string> separar_grafemas(std::string_view texto) {
   std::vector<std::string> grafemas;
-  grafemas.reserve(texto.size() / 2);
   por_cada_grafema(texto, [&](std::string_view g) { grafemas.emplace_back(g); });
   return grafemas;
 }

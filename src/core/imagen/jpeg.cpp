@@ -22,8 +22,8 @@
 //
 // Warnings alone let the decompressor run to its last output row, so every
 // row of our buffer is written. In a sequential file (stray bytes between
-// markers, a premature end padded by the library, the like) the picture is
-// then accepted. A progressive file with a warning is refused: its
+// markers, a bad code in the entropy-coded data, which the library turns
+// into zero coefficients, the like) the picture is then accepted. A progressive file with a warning is refused: its
 // coefficients are incomplete, and the library's smoothing of incomplete
 // coefficients reads working memory it never wrote (valgrind shows it on
 // damaged files), so the samples would depend on what the heap held. The

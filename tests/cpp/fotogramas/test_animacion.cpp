@@ -169,6 +169,33 @@ TEST(AnimarTexto, DesfasesPorFotograma) {
   EXPECT_EQ((*vuelta)[1], *dibujar_texto(figura(), TEXTO, opciones()));
 }
 
+// Frames at one scale share one colour grid: in colour, without heartbeat,
+// frame j is still the coloured drawing at its own offset, and with
+// heartbeat two frames at the same scale and offset are the same text.
+TEST(AnimarTexto, ColoresCompartidosPorEscala) {
+  Opciones o = opciones();
+  o.color = true;
+  const auto r = animar_texto(figura(), TEXTO, o, animacion(4, 3));
+  ASSERT_TRUE(r.ok()) << mensaje(r);
+  for (std::size_t j = 0; j < 4; ++j) {
+    Opciones d = o;
+    d.desfase = 3 * j;
+    EXPECT_EQ((*r)[j], *dibujar_texto(figura(), TEXTO, d)) << "fotograma " << j;
+  }
+  const std::uint64_t n = 8;
+  const auto latido = animar_texto(figura(), TEXTO, o, animacion(n, 0, 0.3f));
+  ASSERT_TRUE(latido.ok()) << mensaje(latido);
+  int pares = 0;
+  for (std::uint64_t j = 0; j < n; ++j) {
+    for (std::uint64_t k = j + 1; k < n; ++k) {
+      if (escala_latido(j, n, 0.3f) != escala_latido(k, n, 0.3f)) continue;
+      EXPECT_EQ((*latido)[j], (*latido)[k]) << j << " " << k;
+      ++pares;
+    }
+  }
+  EXPECT_GT(pares, 0);
+}
+
 TEST(AnimarTexto, ConLatidoTodosLosFotogramasTienenLasMismasFilas) {
   const auto r = animar_texto(figura(), TEXTO, opciones(), animacion(24, 0, 0.6f));
   ASSERT_TRUE(r.ok()) << mensaje(r);
