@@ -201,7 +201,8 @@ FinReproduccion reproducir_fotogramas(const std::vector<std::string>& fotogramas
 
   std::size_t h = 0;
   for (const auto& f : fotogramas) h = std::max(h, contar_lineas(f));
-  const std::string retorno = h >= 2 ? "\r\x1b[" + std::to_string(h - 1) + "A" : "\r";
+  const std::string retorno =
+      h >= 2 ? "\r" + std::string(secuencias::CSI) + std::to_string(h - 1) + "A" : std::string("\r");
 
   // Every frame is kept with the return sequence in front, so that each
   // frame reaches the terminal in a single write; the very first frame

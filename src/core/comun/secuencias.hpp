@@ -14,6 +14,9 @@ inline constexpr std::string_view RESTABLECER = "\x1b[0m";  // default colours
 inline constexpr std::string_view OCULTAR_CURSOR = "\x1b[?25l";
 inline constexpr std::string_view MOSTRAR_CURSOR = "\x1b[?25h";
 inline constexpr std::string_view BORRAR_RESTO = "\x1b[K";  // erase to the end of the line
+// The control sequence introducer; followed by "{n}A" it moves the cursor
+// n lines up.
+inline constexpr std::string_view CSI = "\x1b[";
 // The end of every playback: colours reset, cursor shown, a new line.
 inline constexpr std::string_view RESTAURAR = "\x1b[0m\x1b[?25h\n";
 // Given back before a stop (Ctrl+Z): the same without the new line.

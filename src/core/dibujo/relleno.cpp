@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/comun/numeros.hpp"
+#include "core/comun/secuencias.hpp"
 #include "core/comun/unicode.hpp"
 
 namespace tipomorfo {
@@ -53,16 +54,17 @@ class Fuente {
 };
 
 void escribir_color(std::string& salida, Rgb c) {
-  // "\x1b[38;2;" and three numbers of at most three digits, each followed
-  // by ';' or 'm': 19 bytes at most.
-  char buf[24] = "\x1b[38;2;";
-  char* p = buf + 7;
+  // The colour sequence's start and three numbers of at most three digits,
+  // each followed by ';' or 'm': 19 bytes at most.
+  char buf[24];
+  secuencias::COLOR.copy(buf, secuencias::COLOR.size());
+  char* p = buf + secuencias::COLOR.size();
   const std::uint8_t partes[3] = {c.r, c.g, c.b};
   for (std::size_t i = 0; i < 3; ++i) {
     // One byte is kept for the separator after the number.
     const auto r = std::to_chars(p, buf + sizeof buf - 1, partes[i]);
     if (r.ec != std::errc{}) {  // cannot happen with this buffer; still correct
-      salida += "\x1b[38;2;";
+      salida += secuencias::COLOR;
       for (std::size_t k = 0; k < 3; ++k) {
         anadir_numero(salida, partes[k]);
         salida += k < 2 ? ';' : 'm';
@@ -115,7 +117,7 @@ void componer(std::string& salida, std::uint64_t fila, const Rejilla& rejilla,
     }
   }
   salida.resize(fin);
-  if (hay_activo) salida.append("\x1b[0m");
+  if (hay_activo) salida.append(secuencias::RESTABLECER);
 }
 
 struct Recorte {
@@ -217,8 +219,8 @@ Resultado<std::vector<std::string>> rellenar(const std::vector<Rejilla>& rejilla
 
 std::uint64_t cota_bytes_texto(const std::vector<Rejilla>& rejillas, const Letras& letras,
                                bool color) noexcept {
-  constexpr std::uint64_t SECUENCIA = sizeof("\x1b[38;2;255;255;255m") - 1;
-  constexpr std::uint64_t FIN_DE_LINEA = sizeof("\x1b[0m\n") - 1;
+  constexpr std::uint64_t SECUENCIA = secuencias::COLOR.size() + sizeof("255;255;255m") - 1;
+  constexpr std::uint64_t FIN_DE_LINEA = secuencias::RESTABLECER.size() + 1;
   std::uint64_t letra = 1;
   for (const std::string& l : letras.lista) letra = std::max<std::uint64_t>(letra, l.size());
   if (color) letra += SECUENCIA;
