@@ -43,6 +43,8 @@ xargs -a build/windows-fuentes.txt -P 2 -n 4 "$CXX" "${opciones[@]}" -fsyntax-on
 # GoogleTest precompilado una vez: es casi todo el trabajo de cada prueba.
 printf '#include <gtest/gtest.h>\n' > "$cabeceras/pruebas.hpp"
 "$CXX" "${opciones[@]}" -x c++-header "$cabeceras/pruebas.hpp" -o "$cabeceras/pruebas.hpp.gch"
+# Las pruebas se compilan como en su compilación de Linux (TM_PRUEBAS): con
+# los caminos rápidos forzables y el veneno.
 xargs -a build/windows-pruebas.txt -P 2 -n 4 \
-  "$CXX" "${opciones[@]}" -fsyntax-only -Winvalid-pch -include "$cabeceras/pruebas.hpp"
+  "$CXX" "${opciones[@]}" -DTM_CAMINOS_DE_PRUEBA -DTM_VENENO -fsyntax-only -Winvalid-pch -include "$cabeceras/pruebas.hpp"
 echo "windows: todo compila"

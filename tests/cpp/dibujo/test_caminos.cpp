@@ -1,6 +1,7 @@
 // Every drawing the same whichever fast path the processor takes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
@@ -24,7 +25,8 @@ ImagenDecodificada anillo(std::uint32_t ancho, std::uint32_t alto, Disposicion d
   im.disposicion = disposicion;
   for (std::uint32_t y = 0; y < alto; ++y) {
     for (std::uint32_t x = 0; x < ancho; ++x) {
-      const long dx = 2L * x - ancho, dy = 2L * y - alto, d = dx * dx + dy * dy, r = long{ancho} * ancho;
+      const std::int64_t dx = std::int64_t{2} * x - ancho, dy = std::int64_t{2} * y - alto, d = dx * dx + dy * dy,
+                         r = std::int64_t{ancho} * ancho;
       const bool figura = (d < r / 2 && d > r / 10) || (y > alto / 2 && y < alto / 2 + 3);
       // Distances spread over the whole scale, so that any path that is off
       // by one anywhere moves a pixel across the threshold.
