@@ -37,7 +37,9 @@ aarch64_binfmt
 tiempo "paquetes y binfmt"
 
 # 1. GoogleTest.
-cmake -S . -B "$base/pruebas" -G Ninja -DTM_MODULO=OFF -DTM_PRUEBAS=ON -DCMAKE_BUILD_TYPE=Release \
+# -O1: la compilación cruzada es la parte cara y el código no cambia de
+# resultados con el nivel de optimización (sin contracción de FMA).
+cmake -S . -B "$base/pruebas" -G Ninja -DTM_MODULO=OFF -DTM_PRUEBAS=ON -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O1 \
   -DCMAKE_TOOLCHAIN_FILE="$raiz/cmake/aarch64-linux-gnu.cmake" >/dev/null
 cmake --build "$base/pruebas"
 ctest --test-dir "$base/pruebas" --output-on-failure
@@ -48,8 +50,8 @@ tiempo "GoogleTest"
 python_arm64="$(aarch64_python "$base/python")"
 rm -rf "$base/entorno" "$base/paquetes"
 "$python_arm64" -m venv --without-pip "$base/entorno"
-python3 -m pip download -q --disable-pip-version-check --platform manylinux2014_aarch64 \
-  --python-version 3.11 --only-binary=:all: -d "$base/paquetes" "$rueda[test]"
+python3 -m pip download -q --disable-pip-version-check --platform manylinux_2_34_aarch64 \
+  --platform manylinux2014_aarch64 --python-version 3.11 --only-binary=:all: -d "$base/paquetes" "$rueda[test]"
 python3 -m pip --python "$base/entorno/bin/python" install -q --disable-pip-version-check \
   --no-index --find-links "$base/paquetes" "$rueda[test]"
 tiempo "entorno arm64"
