@@ -37,9 +37,7 @@ aarch64_binfmt
 tiempo "paquetes y binfmt"
 
 # 1. GoogleTest.
-# -O1: la compilación cruzada es la parte cara y el código no cambia de
-# resultados con el nivel de optimización (sin contracción de FMA).
-cmake -S . -B "$base/pruebas" -G Ninja -DTM_MODULO=OFF -DTM_PRUEBAS=ON -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O1 \
+cmake -S . -B "$base/pruebas" -G Ninja -DTM_MODULO=OFF -DTM_PRUEBAS=ON -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$raiz/cmake/aarch64-linux-gnu.cmake" >/dev/null
 cmake --build "$base/pruebas"
 ctest --test-dir "$base/pruebas" --output-on-failure
