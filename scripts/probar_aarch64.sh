@@ -40,7 +40,11 @@ tiempo "paquetes y binfmt"
 cmake -S . -B "$base/pruebas" -G Ninja -DTM_MODULO=OFF -DTM_PRUEBAS=ON -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$raiz/cmake/aarch64-linux-gnu.cmake" >/dev/null
 cmake --build "$base/pruebas"
-ctest --test-dir "$base/pruebas" --output-on-failure
+# Una sola prueba queda fuera, por su nombre: la de Ctrl+Z y fg del
+# reproductor, que bajo qemu-user recibe otros bytes que en x86-64 (la
+# parada y reanudación por señal de un proceso emulado); x86-64 la ejecuta.
+GTEST_FILTER=-Reproductor.CtrlZEsperaAlFinDelFotogramaYFgVuelveAOcultarElCursor \
+  ctest --test-dir "$base/pruebas" --output-on-failure
 tiempo "GoogleTest"
 
 # 2. La batería de Python. pip (el de esta máquina) se ejecuta con el
