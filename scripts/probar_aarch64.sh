@@ -58,9 +58,11 @@ python3 -m pip --python "$base/entorno/bin/python" install -q --disable-pip-vers
   --no-index --find-links "$base/paquetes" "$rueda[test]"
 tiempo "entorno arm64"
 
+# El entorno va delante en PATH, como activado: las pruebas buscan allí la
+# orden tipomorfo, y otra instalada en el sistema sería de x86-64.
 registro="$fuera/pytest.log"
 estado=0
-env -C "$fuera" TM_VOLCAR_IMAGEN="$base/pruebas/volcar_imagen" \
+env -C "$fuera" PATH="$base/entorno/bin:$PATH" TM_VOLCAR_IMAGEN="$base/pruebas/volcar_imagen" \
   "$base/entorno/bin/python" -m pytest -p no:cacheprovider -rfE -m "not prolongada" "$raiz/tests/python" \
   2>&1 | tee "$registro" || estado=$?
 if ! grep -q "^tipomorfo: $base/entorno/lib/python3.11/site-packages/" "$registro"; then
