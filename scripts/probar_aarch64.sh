@@ -40,7 +40,11 @@ tiempo "paquetes y binfmt"
 cmake -S . -B "$base/pruebas" -G Ninja -DTM_MODULO=OFF -DTM_PRUEBAS=ON -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$raiz/cmake/aarch64-linux-gnu.cmake" >/dev/null
 cmake --build "$base/pruebas"
-ctest --test-dir "$base/pruebas" --output-on-failure
+# Una sola prueba queda fuera, por su nombre: la de Ctrl+Z y fg del
+# reproductor, que bajo qemu-user recibe otros bytes que en x86-64 (la
+# parada y reanudación por señal de un proceso emulado); x86-64 la ejecuta.
+GTEST_FILTER=-Reproductor.CtrlZEsperaAlFinDelFotogramaYFgVuelveAOcultarElCursor \
+  ctest --test-dir "$base/pruebas" --output-on-failure
 tiempo "GoogleTest"
 
 # 2. La batería de Python. pip (el de esta máquina) se ejecuta con el
@@ -48,15 +52,17 @@ tiempo "GoogleTest"
 python_arm64="$(aarch64_python "$base/python")"
 rm -rf "$base/entorno" "$base/paquetes"
 "$python_arm64" -m venv --without-pip "$base/entorno"
-python3 -m pip download -q --disable-pip-version-check --platform manylinux2014_aarch64 \
-  --python-version 3.11 --only-binary=:all: -d "$base/paquetes" "$rueda[test]"
+python3 -m pip download -q --disable-pip-version-check --platform manylinux_2_34_aarch64 \
+  --platform manylinux2014_aarch64 --python-version 3.11 --only-binary=:all: -d "$base/paquetes" "$rueda[test]"
 python3 -m pip --python "$base/entorno/bin/python" install -q --disable-pip-version-check \
   --no-index --find-links "$base/paquetes" "$rueda[test]"
 tiempo "entorno arm64"
 
+# El entorno va delante en PATH, como activado: las pruebas buscan allí la
+# orden tipomorfo, y otra instalada en el sistema sería de x86-64.
 registro="$fuera/pytest.log"
 estado=0
-env -C "$fuera" TM_VOLCAR_IMAGEN="$base/pruebas/volcar_imagen" \
+env -C "$fuera" PATH="$base/entorno/bin:$PATH" TM_VOLCAR_IMAGEN="$base/pruebas/volcar_imagen" \
   "$base/entorno/bin/python" -m pytest -p no:cacheprovider -rfE -m "not prolongada" "$raiz/tests/python" \
   2>&1 | tee "$registro" || estado=$?
 if ! grep -q "^tipomorfo: $base/entorno/lib/python3.11/site-packages/" "$registro"; then

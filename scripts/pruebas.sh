@@ -107,5 +107,14 @@ bash scripts/probar_rueda.sh "$RUEDA"
 ( cd build && entornos/3.11/bin/python -m mypy.stubtest tipomorfo )
 build/entornos/3.11/bin/python scripts/tipos_readme.py
 
+# --- Otras plataformas -----------------------------------------------------
+# Linux aarch64: la rueda compilada en esta máquina y probada bajo qemu-user
+# (GoogleTest, la batería de Python, la tabla de dibujos frente a la de
+# x86-64). macOS: solo compilación, con zig. Cada script instala lo suyo.
+RUEDA_AARCH64="$(bash scripts/rueda_aarch64.sh dist | tee /dev/stderr | tail -n 1)"
+bash scripts/probar_aarch64.sh "$RUEDA_AARCH64" "$RUEDA"
+bash scripts/comprobar_macos.sh
+# ---------------------------------------------------------------------------
+
 # El sdist lleva todo lo necesario para esta misma batería.
 bash scripts/comprobar_sdist.sh

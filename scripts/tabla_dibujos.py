@@ -1,6 +1,6 @@
 """Runs the table of drawings (tests/plataformas/dibujos.tsv) through one
 tipomorfo command, for every picture in ejemplos/, and prints one line per
-drawing: its SHA-256 (of the standard output, then the SVG file when the
+drawing: its SHA-256 (of the standard output, or of the SVG file when the
 case writes one), the case and the picture. Two platforms draw alike when
 their lists are identical; --comparar A B says so, or shows the lines that
 differ.
@@ -42,11 +42,13 @@ def dibujar(orden):
                 if hecho.returncode != 0:
                     sys.exit(f"tabla_dibujos: {nombre} {imagen} terminó con {hecho.returncode}: "
                              f"{hecho.stderr.decode(errors='replace')}")
-                resumen = hashlib.sha256(hecho.stdout)
+                # A case that writes an SVG prints only where it wrote it.
                 if "{svg}" in argumentos:
                     with open(svg, "rb") as f:
-                        resumen.update(f.read())
+                        resumen = hashlib.sha256(f.read())
                     os.remove(svg)
+                else:
+                    resumen = hashlib.sha256(hecho.stdout)
                 print(f"{resumen.hexdigest()}  {nombre}  {imagen}", flush=True)
 
 
