@@ -158,7 +158,9 @@ def test_ctrl_z_a_mitad_de_fotograma_y_fg_en_tmux(tmux, tmp_path):
     def fotograma_visible():
         return sum(1 for f in pantalla().split("\n") if f.startswith("abcdefghij")) >= FILAS_CTRL_Z - 1
 
-    tmux("send-keys", "clear; " + shlex.join([sys.executable, str(programa)]), "Enter")
+    # PYTHON_COLORS=0: CPython 3.13 colours the KeyboardInterrupt traceback,
+    # whose "line \x1b[35m7" would read as a broken sequence in the stream.
+    tmux("send-keys", "clear; " + shlex.join(["env", "PYTHON_COLORS=0", sys.executable, str(programa)]), "Enter")
     esperar(fotograma_visible, 30, "ver el fotograma")
     tmux("send-keys", "C-z")
     esperar(lambda: "Stopped" in pantalla(), 10, "que el trabajo se detuviera")
