@@ -118,8 +118,12 @@ rm "$rueda"
 [ -f "$rueda" ] || { echo "rueda.sh: wheel pack no rehízo $rueda" >&2; exit 1; }
 
 # 4. La rueda lleva dentro cada una de las seis bibliotecas, utf8proc en la
-#    versión compilada aquí.
-"$herramientas/bin/python" - "$rueda" <<'PY'
+#    versión compilada aquí. Para otra arquitectura la utf8proc es la del
+#    sistema de destino (la 2.11.3 se compila solo para esta máquina) y su
+#    versión no se puede consultar desde aquí.
+nativa=0
+[ "$arq" = "$(uname -m)" ] && nativa=1
+"$herramientas/bin/python" - "$rueda" "$nativa" <<'PY'
 import ctypes, sys, tempfile, zipfile
 nombres = [n.rsplit("/", 1)[-1] for n in zipfile.ZipFile(sys.argv[1]).namelist()
            if n.startswith("tipomorfo.libs/") and not n.endswith("/")]
@@ -131,6 +135,8 @@ faltan = [b for b in ("libspng", "libturbojpeg", "libgif", "libwebp-", "libwebpd
 if faltan:
     sys.exit(f"rueda.sh: la rueda no lleva {', '.join(faltan)} (lleva: {', '.join(nombres)})")
 print("bibliotecas incluidas:", " ".join(sorted(nombres)))
+if sys.argv[2] != "1":
+    sys.exit(0)
 with tempfile.TemporaryDirectory() as carpeta:
     utf8proc = next(n for n in zipfile.ZipFile(sys.argv[1]).namelist() if "tipomorfo.libs/libutf8proc" in n)
     biblioteca = ctypes.CDLL(zipfile.ZipFile(sys.argv[1]).extract(utf8proc, carpeta))
