@@ -1,6 +1,6 @@
 """El coste de tipomorfo sobre todo el espacio de entradas, en una ejecución.
 
-    python bench/espacio.py [--rapido] [--sin-texto-grande]
+    python bench/espacio.py [--rapido] [--sin-texto-grande] [--solo PARTE ...] [--formato F ...]
 
 Cada cifra es una razón entre dos medidas tomadas en este mismo proceso, por
 vueltas alternas (una medida de cada función por vuelta), con el tiempo de CPU
@@ -302,7 +302,16 @@ def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rapido", action="store_true", help="sin 12 MP y con menos vueltas (para probar el banco)")
     parser.add_argument("--sin-texto-grande", action="store_true", help="omitir el texto de 50 MB")
+    partes = ("dibujos", "animaciones", "memoria", "textos")
+    parser.add_argument("--solo", action="append", choices=partes, metavar="PARTE",
+                        help="medir solo esta parte (se puede repetir): " + ", ".join(partes))
+    parser.add_argument("--formato", action="append", choices=FORMATOS, metavar="F",
+                        help="solo este formato en dibujos y memoria (se puede repetir)")
     args = parser.parse_args()
+    solo = set(args.solo or partes)
+    if args.formato:
+        FORMATOS[:] = [f for f in FORMATOS if f in args.formato or f == "JPEG" and "animaciones" in solo
+                       or f == "JPEG" and "textos" in solo]
     if args.rapido:
         del TAMANOS["12 MP"]
         for k in VUELTAS: VUELTAS[k] = max(2, VUELTAS[k] // 3)
@@ -316,10 +325,10 @@ def main() -> None:
                 rutas[formato, tamano] = Path(tmp) / f"{formato.replace(' ', '_').replace('.', '')}_{ancho}.{ext}"
                 guardar(img, formato, rutas[formato, tamano])
         print(f"imágenes fabricadas en {time.monotonic() - inicio:.0f} s")
-        dibujos(rutas)
-        animaciones(rutas)
-        memoria(rutas)
-        textos(rutas, not args.sin_texto_grande)
+        if "dibujos" in solo: dibujos(rutas)
+        if "animaciones" in solo: animaciones(rutas)
+        if "memoria" in solo: memoria(rutas)
+        if "textos" in solo: textos(rutas, not args.sin_texto_grande)
     print(f"\n{len(fuera)} cifras por encima de su «debe»" + (":" if fuera else ""))
     for f in fuera: print("  " + f)
     print(f"(banco entero en {time.monotonic() - inicio:.0f} s)")
