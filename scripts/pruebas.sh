@@ -36,7 +36,7 @@ $SUDO apt-get install -y -qq --no-install-recommends unicode-data </dev/null >/d
 
 # Rueda de publicación: abi3, reparada con auditwheel, revisada con abi3audit
 # (con utf8proc 2.11.3 compilado desde el paquete fuente de Debian).
-RUEDA="$(bash scripts/rueda.sh dist | tee /dev/stderr | tail -n 1)"
+RUEDA="$(bash scripts/rueda.sh dist | tee >(cat >&2) | tail -n 1)"
 
 python3 -m pip install -q --disable-pip-version-check cmake ninja
 # El intérprete del sistema también recibe la rueda y sus dependencias de
@@ -103,9 +103,9 @@ fi
 # Pruebas de Python contra la rueda instalada, en cada CPython 3.9-3.13.
 bash scripts/probar_rueda.sh "$RUEDA"
 
-# Tipos: los stubs frente al módulo (stubtest) y los ejemplos del README.
+# Tipos: los stubs instalados frente al módulo (stubtest). Los ejemplos del
+# README bajo `mypy --strict` los comprueba tests/python/test_tipos.py.
 ( cd build && entornos/3.11/bin/python -m mypy.stubtest tipomorfo )
-build/entornos/3.11/bin/python scripts/tipos_readme.py
 
 # --- Otras plataformas -----------------------------------------------------
 # Linux aarch64: la rueda compilada en esta máquina (reparada y auditada).

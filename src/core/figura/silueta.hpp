@@ -20,7 +20,6 @@
 #include "core/figura/colores_pixeles.hpp"
 #include "core/figura/tabla_sumas.hpp"
 #include "core/imagen/imagen.hpp"
-#include "sistema/memoria.hpp"
 
 namespace tipomorfo {
 
