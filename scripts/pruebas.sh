@@ -55,10 +55,6 @@ for variante in normal asan; do
   ctest --test-dir "$dir" --output-on-failure
 done
 
-# Windows: la capa de sistema, el núcleo, la animación y sus pruebas compilan
-# con mingw-w64 (solo sintaxis; instala mingw-w64 si falta).
-bash scripts/windows_sintaxis.sh
-
 # El módulo de Python compilado con AddressSanitizer y UBSan (más el gancho de
 # pruebas TM_PRUEBAS_FALLOS) y la batería de Python contra él, sin tocar el
 # módulo instalado: se carga desde su carpeta de compilación vía PYTHONPATH.
@@ -110,11 +106,13 @@ bash scripts/probar_rueda.sh "$RUEDA"
 # --- Otras plataformas -----------------------------------------------------
 # Linux aarch64: la rueda compilada en esta máquina (reparada y auditada).
 # macOS: solo compilación, con zig. Cada script instala lo suyo.
-# Pendientes de entrar aquí: scripts/probar_aarch64.sh (bajo qemu-user, la
-# batería de Python aún se queda parada en test_cli) y scripts/windows.sh
-# (bajo wine, dos baterías de GoogleTest aún fallan).
+# Pendiente de entrar aquí: scripts/probar_aarch64.sh (bajo qemu-user, la
+# batería de Python aún se queda parada en test_cli).
 RUEDA_AARCH64="$(bash scripts/rueda_aarch64.sh dist | tee /dev/stderr | tail -n 1)"
 bash scripts/comprobar_macos.sh
+# Windows: decodificadores (desde las fuentes de Debian), núcleo, animación y
+# sus pruebas con mingw-w64; GoogleTest y la tabla de dibujos bajo wine.
+bash scripts/windows.sh
 # ---------------------------------------------------------------------------
 
 # El sdist lleva todo lo necesario para esta misma batería.

@@ -51,6 +51,9 @@ class Descriptor {
 std::filesystem::path ruta_nativa(const std::string& bytes);
 // The way back: the path's name as those bytes.
 std::string bytes_de_ruta(const std::filesystem::path& ruta);
+// Whether the byte separates the components of such a path: '/', and on
+// Windows '\\' as well.
+bool es_separador(char c) noexcept;
 
 // Opens for reading. A NUL in the name fails with EINVAL (the system would
 // stop reading the name there and open another file).

@@ -20,6 +20,8 @@ std::filesystem::path ruta_nativa(const std::string& bytes) { return std::filesy
 
 std::string bytes_de_ruta(const std::filesystem::path& ruta) { return ruta.native(); }
 
+bool es_separador(char c) noexcept { return c == '/'; }
+
 namespace {
 
 int abrir(const std::filesystem::path& ruta, int modo, Descriptor& archivo, const Parar& parar) {

@@ -22,7 +22,10 @@ std::filesystem::path ruta_nativa(const std::string& bytes) {
   // command-line arguments: UTF-16 for the system's wide calls.
   if (bytes.empty()) return {};
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::filesystem::path(std::wstring(1, L'\0'));
-  const int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  // Without MB_ERR_INVALID_CHARS a byte that is not UTF-8 would become
+  // U+FFFD, and another file would be opened.
+  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+                                    nullptr, 0);
   if (n <= 0) return std::filesystem::path(std::wstring(1, L'\0'));  // not UTF-8: refused as EINVAL
   std::wstring ancha(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), ancha.data(), n);
@@ -40,12 +43,22 @@ std::string bytes_de_ruta(const std::filesystem::path& ruta) {
   return bytes;
 }
 
+bool es_separador(char c) noexcept { return c == '/' || c == '\\'; }
+
 namespace {
 
 int abrir(const std::filesystem::path& ruta, int modo, Descriptor& archivo) {
   if (ruta.native().find(L'\0') != std::wstring::npos) return EINVAL;
   const int fd = ::_wopen(ruta.c_str(), modo | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-  if (fd < 0) return errno;
+  if (fd < 0) {
+    const int e = errno;
+    // The system refuses to open a directory as a file (access denied, or
+    // an invalid name when the path ends in a separator), where a POSIX
+    // system opens it and then tells it apart: the one answer is EISDIR.
+    const DWORD atributos = GetFileAttributesW(ruta.c_str());
+    if (atributos != INVALID_FILE_ATTRIBUTES && (atributos & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+    return e;
+  }
   archivo = Descriptor(fd);
   return 0;
 }

@@ -3,9 +3,31 @@
 #include <cerrno>
 #include <climits>
 
+#include <cstdlib>
+
 #include <io.h>
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 
 namespace tipomorfo::sistema {
+
+namespace {
+
+// One write, with the errno of its failure. The C runtime has no errno for
+// a pipe whose reader is gone (the system's ERROR_NO_DATA or
+// ERROR_BROKEN_PIPE) and says EINVAL; the layers above know that case as
+// EPIPE, as on POSIX systems, and end quietly on it.
+int escribir_una_vez(int fd, const char* datos, unsigned int n, int& error) noexcept {
+  _doserrno = 0;
+  const int r = ::_write(fd, datos, n);
+  if (r < 0) {
+    error = errno;
+    if (_doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE) error = EPIPE;
+  }
+  return r;
+}
+
+}  // namespace
 
 // The C runtime writes one buffer at a time; no signal interrupts it, so
 // `parar` is never asked.
@@ -19,11 +41,8 @@ int escribir_piezas(int fd, std::span<const std::string_view> piezas, const std:
     while (!p.empty()) {
       const unsigned int pedido = p.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX
                                                                               : static_cast<unsigned int>(p.size());
-      const int r = ::_write(fd, p.data(), pedido);
-      if (r < 0) {
-        error = errno;
-        break;
-      }
+      const int r = escribir_una_vez(fd, p.data(), pedido, error);
+      if (r < 0) break;
       if (r == 0) {
         error = EIO;
         break;

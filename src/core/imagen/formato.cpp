@@ -6,6 +6,7 @@
 #include "core/comun/texto.hpp"
 #include "core/comun/unicode.hpp"
 #include "core/imagen/formatos.hpp"
+#include "sistema/archivo.hpp"
 
 namespace tipomorfo::imagen_interna {
 
@@ -130,15 +131,16 @@ std::optional<std::string> extension_de_ruta(const std::string& ruta) {
   // and "." components at the end do not count.
   std::string_view resto(ruta);
   for (;;) {
-    while (!resto.empty() && resto.back() == '/') resto.remove_suffix(1);
-    if (resto.size() >= 2 && resto.ends_with("/.")) {
+    while (!resto.empty() && sistema::es_separador(resto.back())) resto.remove_suffix(1);
+    if (resto.size() >= 2 && resto.back() == '.' && sistema::es_separador(resto[resto.size() - 2])) {
       resto.remove_suffix(2);
       continue;
     }
     break;
   }
-  const std::size_t barra = resto.rfind('/');
-  const std::string_view nombre = barra == std::string_view::npos ? resto : resto.substr(barra + 1);
+  std::size_t inicio = resto.size();
+  while (inicio > 0 && !sistema::es_separador(resto[inicio - 1])) --inicio;
+  const std::string_view nombre = resto.substr(inicio);
   if (nombre.empty() || nombre == "..") return std::nullopt;
   const std::size_t punto = nombre.rfind('.');
   if (punto == std::string_view::npos || punto == 0 || punto + 1 == nombre.size()) return std::nullopt;

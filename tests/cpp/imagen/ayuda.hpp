@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/imagen/imagen.hpp"
+#include "sistema/archivo.hpp"
 
 namespace tipomorfo::prueba {
 
@@ -69,8 +70,10 @@ class DirectorioTemporal : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
+  // `nombre` as the command line and the module pass names: bytes, UTF-8
+  // on Windows.
   std::filesystem::path escribir(const std::string& nombre, const Bytes& datos) {
-    const std::filesystem::path ruta = dir_ / nombre;
+    const std::filesystem::path ruta = dir_ / sistema::ruta_nativa(nombre);
     std::ofstream f(ruta, std::ios::binary);
     f.write(reinterpret_cast<const char*>(datos.data()), static_cast<std::streamsize>(datos.size()));
     return ruta;

@@ -67,18 +67,30 @@ TEST_F(PorExtension, LaPistaEscribeLaExtensionComoCadenaEscapada) {
   struct Caso {
     std::string nombre;
     std::string pista;
+    // Windows names are UTF-16 text without '"', control characters or '\\'
+    // (a separator there): those names cannot be made, and are refused.
+    bool en_windows = true;
   };
   const Caso casos[] = {
-      {"foto.a\"b\\c", "`.\"a\\\"b\\\\c\"`"},
-      {"foto.a\tb\nc\rd", "`.\"a\\tb\\nc\\rd\"`"},
-      {"foto.x\x01\x1b\x7f", "`.\"x\\u{1}\\u{1b}\\u{7f}\"`"},
+      {"foto.a\"b\\c", "`.\"a\\\"b\\\\c\"`", false},
+      {"foto.a\tb\nc\rd", "`.\"a\\tb\\nc\\rd\"`", false},
+      {"foto.x\x01\x1b\x7f", "`.\"x\\u{1}\\u{1b}\\u{7f}\"`", false},
       {"foto.\xc2\x85z", "`.\"\\u{85}z\"`"},
       {"foto.ñ'", "`.\"ñ'\"`"},
-      {"foto.\xff\xfe", "`.\"\\xFF\\xFE\"`"},  // not UTF-8: matches nothing
-      {"foto.p\xffng", "`.\"p\\xFFng\"`"},
+      {"foto.\xff\xfe", "`.\"\\xFF\\xFE\"`", false},  // not UTF-8: matches nothing
+      {"foto.p\xffng", "`.\"p\\xFFng\"`", false},
   };
   for (const Caso& c : casos) {
-    EXPECT_EQ(texto_de(de_ruta(escribir(c.nombre, PNG_DIMINUTO))), extension_desconocida(c.pista)) << c.pista;
+    const auto r = de_ruta(escribir(c.nombre, PNG_DIMINUTO));
+#ifdef _WIN32
+    if (!c.en_windows) {
+      ASSERT_FALSE(r.ok()) << c.pista;
+      EXPECT_TRUE(r.error().imagen().es_entrada_salida) << c.pista;
+      EXPECT_EQ(imagen_interna::pista_extension(c.nombre.substr(5)), c.pista);
+      continue;
+    }
+#endif
+    EXPECT_EQ(texto_de(r), extension_desconocida(c.pista)) << c.pista;
   }
 }
 
