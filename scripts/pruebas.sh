@@ -108,12 +108,14 @@ bash scripts/probar_rueda.sh "$RUEDA"
 build/entornos/3.11/bin/python scripts/tipos_readme.py
 
 # --- Otras plataformas -----------------------------------------------------
-# Linux aarch64: la rueda compilada en esta máquina (reparada y auditada).
+# Linux aarch64: la rueda compilada en esta máquina (reparada y auditada) y,
+# bajo qemu-user, GoogleTest, la batería de Python contra esa rueda y la
+# tabla de dibujos frente a la rueda de x86-64.
 # macOS: solo compilación, con zig. Cada script instala lo suyo.
-# Pendientes de entrar aquí: scripts/probar_aarch64.sh (bajo qemu-user, la
-# batería de Python aún se queda parada en test_cli) y scripts/windows.sh
-# (bajo wine, dos baterías de GoogleTest aún fallan).
+# Pendiente de entrar aquí: scripts/windows.sh (bajo wine, dos baterías de
+# GoogleTest aún fallan).
 RUEDA_AARCH64="$(bash scripts/rueda_aarch64.sh dist | tee /dev/stderr | tail -n 1)"
+bash scripts/probar_aarch64.sh "$RUEDA_AARCH64" "$RUEDA"
 bash scripts/comprobar_macos.sh
 # ---------------------------------------------------------------------------
 
