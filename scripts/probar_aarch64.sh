@@ -29,8 +29,22 @@ base="$raiz/build/aarch64"
 fuera="$(mktemp -d)"
 trap 'aarch64_deshacer; rm -rf "$fuera"' EXIT
 mkdir -p "$base"
-tiempo() { echo "probar_aarch64: $1 en $((SECONDS - inicio)) s" >&2; inicio=$SECONDS; }
+# Cada paso dice su tiempo y el de procesador de lo que ejecutó (usuario y
+# sistema): en una máquina cargada el primero crece y el segundo apenas.
+cpu_hijos() {
+  times >"$fuera/tiempos"   # en este mismo shell: una subshell no vería a los hijos
+  awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); n += p[1] * 60 + p[2] } printf "%d", n }' \
+    "$fuera/tiempos"
+}
+tiempo() {
+  local cpu
+  cpu="$(cpu_hijos)"
+  echo "probar_aarch64: $1 en $((SECONDS - inicio)) s (procesador: $((cpu - cpu_inicio)) s)" >&2
+  inicio=$SECONDS
+  cpu_inicio=$cpu
+}
 inicio=$SECONDS
+cpu_inicio=0
 
 aarch64_paquetes
 aarch64_binfmt
@@ -40,11 +54,7 @@ tiempo "paquetes y binfmt"
 cmake -S . -B "$base/pruebas" -G Ninja -DTM_MODULO=OFF -DTM_PRUEBAS=ON -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$raiz/cmake/aarch64-linux-gnu.cmake" >/dev/null
 cmake --build "$base/pruebas"
-# Una sola prueba queda fuera, por su nombre: la de Ctrl+Z y fg del
-# reproductor, que bajo qemu-user recibe otros bytes que en x86-64 (la
-# parada y reanudación por señal de un proceso emulado); x86-64 la ejecuta.
-GTEST_FILTER=-Reproductor.CtrlZEsperaAlFinDelFotogramaYFgVuelveAOcultarElCursor \
-  ctest --test-dir "$base/pruebas" --output-on-failure
+ctest --test-dir "$base/pruebas" --output-on-failure </dev/null
 tiempo "GoogleTest"
 
 # 2. La batería de Python. pip (el de esta máquina) se ejecuta con el
@@ -54,17 +64,22 @@ rm -rf "$base/entorno" "$base/paquetes"
 "$python_arm64" -m venv --without-pip "$base/entorno"
 python3 -m pip download -q --disable-pip-version-check --platform manylinux_2_34_aarch64 \
   --platform manylinux2014_aarch64 --python-version 3.11 --only-binary=:all: -d "$base/paquetes" "$rueda[test]"
-python3 -m pip --python "$base/entorno/bin/python" install -q --disable-pip-version-check \
+# --no-compile: compilar a bytecode bajo qemu cada módulo de numpy y Pillow
+# es lo que más tarda aquí; las pruebas compilan solo los que importan.
+python3 -m pip --python "$base/entorno/bin/python" install -q --disable-pip-version-check --no-compile \
   --no-index --find-links "$base/paquetes" "$rueda[test]"
 tiempo "entorno arm64"
 
 # El entorno va delante en PATH, como activado: las pruebas buscan allí la
 # orden tipomorfo, y otra instalada en el sistema sería de x86-64.
+# TM_EMULADOR: las pruebas quitan de lo que un hijo escribe en stderr la
+# línea que qemu añade por su cuenta (tests/python/procesos.py). Sin entrada
+# estándar, como en CI.
 registro="$fuera/pytest.log"
 estado=0
 env -C "$fuera" PATH="$base/entorno/bin:$PATH" TM_VOLCAR_IMAGEN="$base/pruebas/volcar_imagen" \
-  "$base/entorno/bin/python" -m pytest -p no:cacheprovider -rfE -m "not prolongada" "$raiz/tests/python" \
-  2>&1 | tee "$registro" || estado=$?
+  TM_EMULADOR=qemu-user "$base/entorno/bin/python" -m pytest -p no:cacheprovider -rfEs --durations=15 \
+  -m "not prolongada" "$raiz/tests/python" </dev/null 2>&1 | tee "$registro" || estado=$?
 if ! grep -q "^tipomorfo: $base/entorno/lib/python3.11/site-packages/" "$registro"; then
   echo "probar_aarch64: la batería no probó el módulo instalado en $base/entorno" >&2
   estado=1
@@ -80,4 +95,6 @@ python3 scripts/tabla_dibujos.py "$base/nativo/bin/tipomorfo" >"$base/dibujos-na
 python3 scripts/tabla_dibujos.py "$base/entorno/bin/tipomorfo" >"$base/dibujos-aarch64.txt"
 python3 scripts/tabla_dibujos.py --comparar "$base/dibujos-nativo.txt" "$base/dibujos-aarch64.txt"
 tiempo "tabla de dibujos"
-echo "probar_aarch64: hecho en $SECONDS s" >&2
+cpu_inicio=0
+inicio=0
+tiempo "todo"

@@ -104,11 +104,12 @@ bash scripts/probar_rueda.sh "$RUEDA"
 ( cd build && entornos/3.11/bin/python -m mypy.stubtest tipomorfo )
 
 # --- Otras plataformas -----------------------------------------------------
-# Linux aarch64: la rueda compilada en esta máquina (reparada y auditada).
+# Linux aarch64: la rueda compilada en esta máquina (reparada y auditada) y,
+# bajo qemu-user, GoogleTest, la batería de Python contra esa rueda y la
+# tabla de dibujos frente a la rueda de x86-64.
 # macOS: solo compilación, con zig. Cada script instala lo suyo.
-# Pendiente de entrar aquí: scripts/probar_aarch64.sh (bajo qemu-user, la
-# batería de Python aún se queda parada en test_cli).
-RUEDA_AARCH64="$(bash scripts/rueda_aarch64.sh dist | tee /dev/stderr | tail -n 1)"
+RUEDA_AARCH64="$(bash scripts/rueda_aarch64.sh dist | tee >(cat >&2) | tail -n 1)"
+bash scripts/probar_aarch64.sh "$RUEDA_AARCH64" "$RUEDA"
 bash scripts/comprobar_macos.sh
 # Windows: decodificadores (desde las fuentes de Debian), núcleo, animación y
 # sus pruebas con mingw-w64; GoogleTest y la tabla de dibujos bajo wine.

@@ -5,8 +5,9 @@
 # utf8proc), y comprobada con abi3audit (ningún símbolo fuera de la API
 # limitada de 3.9). utf8proc no es la del sistema: la rueda lleva la 2.11.3
 # (Unicode 17.0), compilada desde el paquete fuente de Debian de la suite que
-# la trae (build/rueda/utf8proc; solo se vuelve a compilar si cambia la
-# versión fijada). Falla si falla cualquier paso o si abi3audit informa de
+# la trae (build/rueda/utf8proc, o build/rueda-ARQ/utf8proc compilada con
+# las opciones de TM_CMAKE_ARGS para otra arquitectura; solo se vuelve a
+# compilar si cambia la versión fijada). Falla si falla cualquier paso o si abi3audit informa de
 # alguna infracción. Deja la rueda en dist/ (o en la carpeta del primer
 # argumento) y escribe su ruta en la última línea.
 #
@@ -19,7 +20,7 @@
 #                       otra arquitectura; el cargador del destino con --list sí)
 #   TM_CMAKE_ARGS       opciones de CMake para la compilación de la rueda
 #                       (separadas por ';'), p. ej. el archivo de cadena de
-#                       herramientas
+#                       herramientas (también para compilar utf8proc)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -60,9 +61,11 @@ if [ "$(cat "$utf8proc_prefijo/firma" 2>/dev/null)" != "$UTF8PROC_PAQUETE $UTF8P
     (cd "$utf8proc/fuentes" && apt-get "${apt_propio[@]}" source -qq "$UTF8PROC_PAQUETE"); } \
     >"$utf8proc/apt.log" 2>&1 || { cat "$utf8proc/apt.log" >&2; echo "rueda.sh: no se pudo traer $UTF8PROC_PAQUETE" >&2; exit 1; }
   fuente=("$utf8proc"/fuentes/utf8proc-*/)
+  IFS=';' read -ra opciones_cmake <<<"${TM_CMAKE_ARGS:-}"
   { "$herramientas/bin/cmake" -S "${fuente[0]}" -B "$utf8proc/compilacion" -G Ninja \
       -DCMAKE_MAKE_PROGRAM="$PWD/$herramientas/bin/ninja" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
-      -DUTF8PROC_INSTALL=ON -DCMAKE_INSTALL_PREFIX="$utf8proc_prefijo" -DCMAKE_INSTALL_LIBDIR=lib &&
+      -DUTF8PROC_INSTALL=ON -DCMAKE_INSTALL_PREFIX="$utf8proc_prefijo" -DCMAKE_INSTALL_LIBDIR=lib \
+      --no-warn-unused-cli "${opciones_cmake[@]}" &&
     "$herramientas/bin/cmake" --build "$utf8proc/compilacion" &&
     "$herramientas/bin/cmake" --install "$utf8proc/compilacion"; } >"$utf8proc/compilacion.log" 2>&1 ||
     { tail -n 30 "$utf8proc/compilacion.log" >&2; echo "rueda.sh: no se pudo compilar utf8proc" >&2; exit 1; }
@@ -70,10 +73,13 @@ if [ "$(cat "$utf8proc_prefijo/firma" 2>/dev/null)" != "$UTF8PROC_PAQUETE $UTF8P
   awk '/^Package: libutf8proc[0-9]/ {print $2}' "${fuente[0]}/debian/control" >"$utf8proc_prefijo/paquete"
   echo "$UTF8PROC_PAQUETE $UTF8PROC_SUITE" >"$utf8proc_prefijo/firma"
 fi
-# La compilación del módulo la encuentra con pkg-config; auditwheel y ldd,
-# por la ruta de bibliotecas.
+# La compilación del módulo la encuentra con pkg-config (también la cruzada,
+# cuyo archivo de cadena de herramientas vacía PKG_CONFIG_PATH: allí la busca
+# por CMAKE_PREFIX_PATH); auditwheel y el listado de bibliotecas, por la ruta
+# de bibliotecas.
 export PKG_CONFIG_PATH="$utf8proc_prefijo/lib/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}"
 export LD_LIBRARY_PATH="$utf8proc_prefijo/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+[ "$arq" = "$(uname -m)" ] || TM_CMAKE_ARGS="${TM_CMAKE_ARGS:+$TM_CMAKE_ARGS;}-DCMAKE_PREFIX_PATH=$utf8proc_prefijo"
 
 # 1. La rueda abi3 tal cual la construye scikit-build-core. Para otra
 #    arquitectura, la etiqueta sale de _PYTHON_HOST_PLATFORM, que solo ve
@@ -118,12 +124,13 @@ rm "$rueda"
 [ -f "$rueda" ] || { echo "rueda.sh: wheel pack no rehízo $rueda" >&2; exit 1; }
 
 # 4. La rueda lleva dentro cada una de las seis bibliotecas, utf8proc en la
-#    versión compilada aquí. Para otra arquitectura la utf8proc es la del
-#    sistema de destino (la 2.11.3 se compila solo para esta máquina) y su
-#    versión no se puede consultar desde aquí.
+#    versión compilada aquí. Para otra arquitectura su versión no se puede
+#    consultar desde aquí (la biblioteca no se carga en esta máquina): vale
+#    que venga de la compilación de aquí, lo que dice su licencia (la del
+#    paquete de la 2.11.3, que solo se copia para una biblioteca del prefijo).
 nativa=0
 [ "$arq" = "$(uname -m)" ] && nativa=1
-"$herramientas/bin/python" - "$rueda" "$nativa" <<'PY'
+"$herramientas/bin/python" - "$rueda" "$nativa" "$(cat "$utf8proc_prefijo/paquete")" <<'PY'
 import ctypes, sys, tempfile, zipfile
 nombres = [n.rsplit("/", 1)[-1] for n in zipfile.ZipFile(sys.argv[1]).namelist()
            if n.startswith("tipomorfo.libs/") and not n.endswith("/")]
@@ -135,7 +142,10 @@ faltan = [b for b in ("libspng", "libturbojpeg", "libgif", "libwebp-", "libwebpd
 if faltan:
     sys.exit(f"rueda.sh: la rueda no lleva {', '.join(faltan)} (lleva: {', '.join(nombres)})")
 print("bibliotecas incluidas:", " ".join(sorted(nombres)))
+if not any(n.endswith(f"/bibliotecas/{sys.argv[3]}.copyright") for n in licencias):
+    sys.exit(f"rueda.sh: la utf8proc de la rueda no es la compilada aquí ({sys.argv[3]}): {licencias}")
 if sys.argv[2] != "1":
+    print(f"utf8proc de la rueda: la compilada aquí ({sys.argv[3]})")
     sys.exit(0)
 with tempfile.TemporaryDirectory() as carpeta:
     utf8proc = next(n for n in zipfile.ZipFile(sys.argv[1]).namelist() if "tipomorfo.libs/libutf8proc" in n)

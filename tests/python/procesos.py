@@ -2,12 +2,29 @@
 
 import functools
 import os
+import re
 import select
 import tempfile
 import threading
 import time
 
 import pytest
+
+# Under qemu-user (scripts/probar_aarch64.sh runs the suite so on another
+# architecture and says so with TM_EMULADOR=qemu-user) every process is
+# emulated, and qemu itself writes one line on the process's standard error
+# when a signal whose default action dumps core (SIGQUIT, SIGABRT...) ends
+# it: "qemu: uncaught target signal 3 (Quit) - core dumped". The program
+# wrote none of it. Only exactly that line goes; anywhere else, or any other
+# text, stays.
+BAJO_QEMU = os.environ.get("TM_EMULADOR") == "qemu-user"
+_LINEA_DE_QEMU = re.compile(rb"^qemu: uncaught target signal [0-9]+ \([^()\n]*\) - core dumped\n", re.M)
+
+
+def errores_del_hijo(errores):
+    """A child's standard error (bytes) as the program wrote it: without
+    qemu's own line about the signal that ended it, under emulation."""
+    return _LINEA_DE_QEMU.sub(b"", errores) if BAJO_QEMU else errores
 
 
 def _llamada_de_hilo(tid):

@@ -20,6 +20,7 @@ import time
 import pytest
 
 import tipomorfo
+from procesos import errores_del_hijo
 
 OCULTAR = b"\x1b[?25l"
 MOSTRAR = b"\x1b[0m\x1b[?25h"
@@ -73,6 +74,10 @@ class Hijo:
                 return
             self.leido += bloque
 
+    def errores(self):
+        """Its standard error, to the end (without qemu's own line, under emulation)."""
+        return errores_del_hijo(self.p.stderr.read())
+
     def estado(self):
         with open(f"/proc/{self.p.pid}/stat") as f:
             return f.read().rsplit(")", 1)[1].split()[0]
@@ -119,7 +124,7 @@ def test_terminar_restaura_y_muere_por_la_senal(hijo, senal):
     h.leer_todo()
     assert h.p.wait(timeout=60) == -senal
     assert h.leido.startswith(OCULTAR) and h.leido.endswith(RESTAURAR)
-    assert h.p.stderr.read() == b""
+    assert h.errores() == b""
 
 
 def test_un_manejador_de_python_se_respeta(hijo):
@@ -135,7 +140,7 @@ def test_un_manejador_de_python_se_respeta(hijo):
     # The program's handler ended it; the player restored the terminal on
     # its way out, once.
     assert h.p.wait(timeout=60) == 7
-    assert h.p.stderr.read() == b"manejador"
+    assert h.errores() == b"manejador"
     assert h.leido.endswith(RESTAURAR) and h.leido.count(MOSTRAR) == 1
 
 
