@@ -123,10 +123,16 @@ Resultado<ImagenDecodificada> desde_bytes(const std::vector<std::uint8_t>& datos
 
 }  // namespace
 
-Resultado<ImagenDecodificada> cargar_imagen(const Imagen& imagen, const std::function<bool()>& hay_que_parar) {
+Resultado<ImagenDecodificada> cargar_imagen(const Imagen& imagen, const std::function<bool()>& hay_que_parar,
+                                            Paleta paleta) {
   try {
-    if (const auto* bytes = std::get_if<Imagen::Bytes>(&imagen.fuente)) return desde_bytes(bytes->datos);
-    return desde_ruta(std::get<Imagen::Ruta>(imagen.fuente).ruta, hay_que_parar);
+    Resultado<ImagenDecodificada> r = [&] {
+      if (const auto* bytes = std::get_if<Imagen::Bytes>(&imagen.fuente)) return desde_bytes(bytes->datos);
+      return desde_ruta(std::get<Imagen::Ruta>(imagen.fuente).ruta, hay_que_parar);
+    }();
+    // The decoders keep palette pictures as indices.
+    if (r.ok() && paleta == Paleta::Expandida) expandir_paleta(*r);
+    return r;
   } catch (const std::bad_alloc&) {
     // Sizes stay within the sample budget, but the machine may still have
     // less memory than that to give.
