@@ -180,6 +180,38 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     return;
   }
 
+  // The automatic threshold: Otsu's over the distances' histogram, but no
+  // more than 10 above the border's 99th percentile.
+  auto automatico = [n](const std::uint64_t(&histograma)[256], const std::uint64_t(&en_borde)[256],
+                        std::uint64_t cuenta) {
+    const std::uint8_t p = mascara::elemento_ordenado(en_borde, cuenta * 99 / 100);
+    const std::uint8_t p_mas = p > 245 ? 255 : static_cast<std::uint8_t>(p + 10);
+    return std::min(p_mas, mascara::umbral_otsu(histograma, n));
+  };
+
+  if constexpr (por_valor) {
+    // One of 256 values a pixel: the values are counted, the distances'
+    // histogram follows from the table, and the mask is one look-up a
+    // pixel (read and written at the same place). No distance is stored.
+    mascara::HistogramaBytes conteo;
+    conteo.contar(muestras, n);
+    std::uint64_t por_valor_cuenta[256];
+    conteo.total(por_valor_cuenta);
+    std::uint64_t histograma[256] = {};
+    for (int v = 0; v < 256; ++v) histograma[por_valor_tabla[v]] += por_valor_cuenta[v];
+    std::uint64_t en_borde[256] = {};
+    std::uint64_t cuenta = 0;
+    recorrer_borde(ancho, alto, [&](std::size_t k) {
+      ++en_borde[por_valor_tabla[muestras[k]]];
+      ++cuenta;
+    });
+    const std::uint8_t t = automatico(histograma, en_borde, cuenta);
+    std::uint8_t figura[256];
+    for (int v = 0; v < 256; ++v) figura[v] = por_valor_tabla[v] > t;
+    for (std::size_t k = 0; k < n; ++k) m[k] = figura[muestras[k]];
+    return;
+  }
+
   // Distances go into the mask buffer and are counted block by block.
   mascara::HistogramaBytes conteo;
   for (std::size_t i = 0; i < n; i += BLOQUE) {
@@ -192,9 +224,6 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
       const std::uint8_t* tabla = distancia.por_suma();
       std::uint8_t* d = m + i;
       for (std::size_t j = 0; j < k; ++j) d[j] = tabla[sumas[j]];
-    } else if constexpr (por_valor) {
-      // One byte a pixel, read and written at the same place.
-      for (std::size_t j = 0; j < k; ++j) m[i + j] = por_valor_tabla[muestras[i + j]];
     } else {
       distancias(i, k, bloque);
       std::memcpy(m + i, bloque, k);
@@ -210,9 +239,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     ++en_borde[m[k]];
     ++cuenta;
   });
-  const std::uint8_t p = mascara::elemento_ordenado(en_borde, cuenta * 99 / 100);
-  const std::uint8_t p_mas = p > 245 ? 255 : static_cast<std::uint8_t>(p + 10);
-  const std::uint8_t t = std::min(p_mas, mascara::umbral_otsu(histograma, n));
+  const std::uint8_t t = automatico(histograma, en_borde, cuenta);
   for (std::size_t k = 0; k < n; ++k) m[k] = m[k] > t;
 }
 
@@ -252,11 +279,10 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   const bool bajo_la_tabla = opciones.color && !conservar_mascara;
   std::uint8_t* m = nullptr;
   // A picture kept as palette indices gets its mask from one distance per
-  // palette entry; with colour, or on the plain path, it is expanded first
-  // and goes the way of its layout.
-  if (!imagen.paleta.empty() && (opciones.color || rapido::elegido() == rapido::Camino::Simple)) {
-    expandir_paleta(imagen);
-  }
+  // palette entry, and is expanded to its layout afterwards when its
+  // colours are wanted; on the plain path it is expanded first and goes the
+  // way of its layout.
+  if (!imagen.paleta.empty() && rapido::elegido() == rapido::Camino::Simple) expandir_paleta(imagen);
   auto con_el_lector = [&](auto lector) {
     using L = decltype(lector);
     if (imagen.muestras.size() / L::paso < n) {
@@ -284,7 +310,10 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   }
   // With colour the samples stay as the picture's colours; every other step
   // works on the mask alone.
-  if (opciones.color) s.colores = ColoresPixeles(std::move(imagen.muestras), imagen.disposicion, n);
+  if (opciones.color) {
+    expandir_paleta(imagen);
+    s.colores = ColoresPixeles(std::move(imagen.muestras), imagen.disposicion, n);
+  }
   BytesSinCeros().swap(imagen.muestras);
   if (!bajo_la_tabla) m = s.mascara.data();
 

@@ -63,7 +63,13 @@ TEST(Paleta, MascaraDeIndicesIgualQueLaExpandida) {
       ImagenDecodificada expandida = indices;
       expandir_paleta(expandida);
       ASSERT_TRUE(expandida.paleta.empty());
-      ASSERT_EQ(expandida.muestras.size(), std::size_t(w) * h * canales(caso.disposicion));
+      const std::size_t nc = canales(caso.disposicion);
+      ASSERT_EQ(expandida.muestras.size(), std::size_t(w) * h * nc);
+      for (std::size_t i = 0; i < std::size_t(w) * h; ++i) {
+        ASSERT_TRUE(std::equal(expandida.muestras.begin() + i * nc, expandida.muestras.begin() + (i + 1) * nc,
+                               indices.paleta[indices.muestras[i]].begin()))
+            << caso.nombre << " pixel " << i;
+      }
       for (const bool color : {false, true}) {
         for (const bool huecos : {false, true}) {
           for (const std::optional<std::uint8_t> umbral : {std::optional<std::uint8_t>{}, {std::uint8_t{60}}}) {
@@ -78,6 +84,11 @@ TEST(Paleta, MascaraDeIndicesIgualQueLaExpandida) {
                                    plana->mascara.end()))
                 << caso.nombre << " " << w << "x" << h << " color " << color << " huecos " << huecos;
             EXPECT_EQ(de_indices->colores.disposicion(), plana->colores.disposicion());
+            const std::size_t bytes = color ? expandida.muestras.size() : 0;
+            ASSERT_EQ(de_indices->colores.size(), plana->colores.size());
+            EXPECT_TRUE(std::equal(de_indices->colores.muestras(), de_indices->colores.muestras() + bytes,
+                                   plana->colores.muestras()))
+                << caso.nombre << " " << w << "x" << h;
           }
         }
       }
