@@ -210,9 +210,16 @@ Resultado<ImagenDecodificada> Decodificador::ejecutar() {
       img.paleta[i] = {c.r, c.g, c.b, 255};
     }
   }
-  const std::uint64_t bytes_imagen = ancho_ * alto_ * nc_;  // within *bytes
+  // Indices get room for their expansion (*bytes).
+  auto dimensionar = [&](ImagenDecodificada& im) {
+    if (bpp_ <= 8) {
+      dimensionar_indices(im.muestras, ancho_ * alto_, *bytes);
+    } else {
+      dimensionar_muestras(im.muestras, *bytes);
+    }
+  };
   if (compresion_ == BI_RLE8 || compresion_ == BI_RLE4) {
-    dimensionar_muestras(img.muestras, bytes_imagen);  // not zeroed: rle() paints every pixel first
+    dimensionar(img);  // not zeroed: rle() paints every pixel first
     return rle(std::move(img));
   }
   // Check that every row is there before allocating for them.
@@ -223,7 +230,7 @@ Resultado<ImagenDecodificada> Decodificador::ejecutar() {
   }
   // Not zeroed: sin_comprimir() writes every byte of every pixel (the
   // fourth only exists with an alpha field, which needs 16 or 32 bits).
-  dimensionar_muestras(img.muestras, bytes_imagen);
+  dimensionar(img);
   return sin_comprimir(std::move(img));
 }
 

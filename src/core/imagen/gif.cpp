@@ -135,7 +135,7 @@ Resultado<ImagenDecodificada> decodificar_gif(Datos datos) {
       if (i == transparente) img.paleta[i][3] = 0;
     }
     // Not zeroed: a decode that succeeds has written every line.
-    dimensionar_muestras(img.muestras, ancho * alto);
+    dimensionar_indices(img.muestras, ancho * alto, *bytes);
     auto fila = [&](std::uint64_t y) { return img.muestras.data() + y * ancho; };
     if (auto e = leer_lineas(fila, [](std::uint64_t) {})) return *e;
     return img;

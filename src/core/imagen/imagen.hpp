@@ -89,6 +89,11 @@ enum class Paleta : bool { Expandida, Indices };
 // as a mask) before any byte is read. A buffer of 8 MiB or more is
 // advised for huge pages before it is first touched.
 void dimensionar_muestras(BytesSinCeros& muestras, std::size_t bytes);
+// The same for a picture kept as indices: `pixeles` bytes (unwritten), in
+// a buffer with room for the `expandidos` bytes of its expanded samples,
+// so that expandir_paleta works in place and, without colour, the mask's
+// table fits behind the mask. Room not yet written takes no memory.
+void dimensionar_indices(BytesSinCeros& muestras, std::size_t pixeles, std::size_t expandidos);
 // The same, with every byte zeroed: for a decoder that may leave some
 // unwritten (they then read as 0).
 void dimensionar_muestras_en_cero(BytesSinCeros& muestras, std::size_t bytes);
