@@ -30,10 +30,17 @@ void expandir_paleta(ImagenDecodificada& imagen) {
       std::memcpy(p + 4 * i, c.data(), 4);
     }
   } else {
-    for (std::size_t i = n; i-- > 0;) {
-      const auto& c = tabla[p[i]];
-      p[3 * i] = c[0], p[3 * i + 1] = c[1], p[3 * i + 2] = c[2];
+    // Three bytes a pixel stored as one 4-byte word from the byte before
+    // the pixel's own: that byte belongs to pixel i − 1, written after
+    // this one, and lies past index i − 1, the last index still to be
+    // read (3i − 1 > i − 1 for i ≥ 1). Pixel 0 is written on its own.
+    std::uint8_t palabras[256][4];
+    for (std::size_t v = 0; v < 256; ++v) {
+      palabras[v][0] = 0, palabras[v][1] = tabla[v][0], palabras[v][2] = tabla[v][1], palabras[v][3] = tabla[v][2];
     }
+    for (std::size_t i = n; i-- > 1;) std::memcpy(p + 3 * i - 1, palabras[p[i]], 4);
+    const auto& c = tabla[p[0]];
+    p[0] = c[0], p[1] = c[1], p[2] = c[2];
   }
   imagen.paleta.clear();
   imagen.paleta.shrink_to_fit();
