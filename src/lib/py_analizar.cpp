@@ -78,7 +78,7 @@ enlace::Ref analizar(PyObject* args, PyObject* kwargs) {
   const std::optional<std::string> texto = a[1] ? enlace::texto_opcional(a[1], "texto") : std::nullopt;
   const Opciones opciones = convertir_opciones_dibujo<PARAMETROS>(a);
 
-  ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen, enlace::hay_que_parar));
+  ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen, enlace::hay_que_parar, Paleta::Indices));
   std::optional<std::string_view> vista;
   if (texto) vista = *texto;
   const Analisis analisis = enlace::exigir(analizar_silueta(std::move(decodificada), vista, opciones));

@@ -31,7 +31,7 @@ enlace::Ref dibujar(PyObject* args, PyObject* kwargs) {
   Imagen imagen = enlace::imagen(a[0], "imagen");
   const std::string texto = enlace::texto(a[1], "texto");
   const Opciones o = convertir_opciones_dibujo<PARAMETROS>(a);
-  ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen, enlace::hay_que_parar));
+  ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen, enlace::hay_que_parar, Paleta::Indices));
   return enlace::a_str(enlace::exigir(dibujar_texto(std::move(decodificada), texto, o)));
 }
 

@@ -4,6 +4,7 @@
 // Internal to the figure component.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -95,6 +96,19 @@ struct RgbaF32 {
   static constexpr bool alfa = true;
   static Rgba leer(const std::uint8_t* p) noexcept {
     return {deF32(p), deF32(p + 4), deF32(p + 8), deF32(p + 12)};
+  }
+};
+
+// Palette indices, one byte a pixel, read through the picture's 256-entry
+// palette (ImagenDecodificada::paleta). Not one of the layouts: a reader
+// with state, for the mask of a picture kept as indices.
+struct Indice8 {
+  static constexpr std::size_t paso = 1;
+  static constexpr bool alfa = true;
+  const std::array<std::uint8_t, 4>* paleta;
+  Rgba leer(const std::uint8_t* p) const noexcept {
+    const auto& c = paleta[*p];
+    return {c[0], c[1], c[2], c[3]};
   }
 };
 

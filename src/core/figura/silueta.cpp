@@ -19,6 +19,7 @@
 #include "core/figura/pixeles.hpp"
 #include "core/figura/mascara.hpp"
 #include "core/figura/silueta.hpp"
+#include "core/rapido/caminos.hpp"
 #include "core/rapido/nucleos.hpp"
 #include "sistema/memoria.hpp"
 
@@ -111,14 +112,22 @@ bool aspecto_valido(float aspecto) noexcept { return aspecto > 0.0f && std::isfi
 // past the bytes of pixels already read, so the mask can take the place of
 // the samples.
 template <class L>
-void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
+void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
              std::optional<std::uint8_t> umbral, std::uint8_t* m) {
   const std::size_t n = ancho * alto;
-  auto pixel = [&](std::size_t i) { return L::leer(muestras + i * L::paso); };
+  auto pixel = [&](std::size_t i) { return lector.leer(muestras + i * L::paso); };
+  // Palette indices and grey levels: one of 256 values a pixel.
+  constexpr bool por_valor = std::is_same_v<L, pixeles::Gris8> || std::is_same_v<L, pixeles::Indice8>;
 
   bool transparente = false;
   if constexpr (L::alfa) {
-    for (std::size_t i = 0; i < n && !transparente; ++i) transparente = pixel(i).a < 250;
+    bool puede = true;
+    if constexpr (std::is_same_v<L, pixeles::Indice8>) {
+      // Only a palette entry below the bar can make a pixel transparent.
+      puede = false;
+      for (int v = 0; v < 256; ++v) puede = puede || lector.paleta[v][3] < 250;
+    }
+    for (std::size_t i = 0; puede && i < n && !transparente; ++i) transparente = pixel(i).a < 250;
   }
   if (transparente) {
     for (std::size_t i = 0; i < n; ++i) m[i] = pixel(i).a >> 7;
@@ -131,6 +140,15 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
   const Rgb fondo{mascara::elemento_ordenado(borde.r, medio), mascara::elemento_ordenado(borde.g, medio),
                   mascara::elemento_ordenado(borde.b, medio)};
   const mascara::TablaDistancias distancia(fondo);
+  // With one of 256 values a pixel, each value's distance is looked up once.
+  std::uint8_t por_valor_tabla[256];
+  if constexpr (por_valor) {
+    for (int v = 0; v < 256; ++v) {
+      const std::uint8_t byte = static_cast<std::uint8_t>(v);
+      const Rgba c = lector.leer(&byte);
+      por_valor_tabla[v] = distancia(c.r, c.g, c.b);
+    }
+  }
 
   // Distances of a block of pixels, computed whole before any is stored so
   // that storing over the samples never overwrites a pixel still to be read.
@@ -140,6 +158,8 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
       std::uint32_t sumas[BLOQUE];
       mascara::sumas_cuadrados_rgb8(muestras + desde * 3, k, fondo, sumas);
       for (std::size_t j = 0; j < k; ++j) d[j] = distancia.de_suma(sumas[j]);
+    } else if constexpr (por_valor) {
+      for (std::size_t j = 0; j < k; ++j) d[j] = por_valor_tabla[muestras[desde + j]];
     } else {
       for (std::size_t j = 0; j < k; ++j) {
         const Rgba p = pixel(desde + j);
@@ -160,13 +180,36 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
     return;
   }
 
-  // A grey pixel has one of 256 colours: their distances, looked up once.
-  std::uint8_t gris[256];
-  if constexpr (std::is_same_v<L, pixeles::Gris8>) {
-    for (int v = 0; v < 256; ++v) {
-      const auto c = static_cast<std::uint8_t>(v);
-      gris[v] = distancia(c, c, c);
-    }
+  // The automatic threshold: Otsu's over the distances' histogram, but no
+  // more than 10 above the border's 99th percentile.
+  auto automatico = [n](const std::uint64_t(&histograma)[256], const std::uint64_t(&en_borde)[256],
+                        std::uint64_t cuenta) {
+    const std::uint8_t p = mascara::elemento_ordenado(en_borde, cuenta * 99 / 100);
+    const std::uint8_t p_mas = p > 245 ? 255 : static_cast<std::uint8_t>(p + 10);
+    return std::min(p_mas, mascara::umbral_otsu(histograma, n));
+  };
+
+  if constexpr (por_valor) {
+    // One of 256 values a pixel: the values are counted, the distances'
+    // histogram follows from the table, and the mask is one look-up a
+    // pixel (read and written at the same place). No distance is stored.
+    mascara::HistogramaBytes conteo;
+    conteo.contar(muestras, n);
+    std::uint64_t por_valor_cuenta[256];
+    conteo.total(por_valor_cuenta);
+    std::uint64_t histograma[256] = {};
+    for (int v = 0; v < 256; ++v) histograma[por_valor_tabla[v]] += por_valor_cuenta[v];
+    std::uint64_t en_borde[256] = {};
+    std::uint64_t cuenta = 0;
+    recorrer_borde(ancho, alto, [&](std::size_t k) {
+      ++en_borde[por_valor_tabla[muestras[k]]];
+      ++cuenta;
+    });
+    const std::uint8_t t = automatico(histograma, en_borde, cuenta);
+    std::uint8_t figura[256];
+    for (int v = 0; v < 256; ++v) figura[v] = por_valor_tabla[v] > t;
+    for (std::size_t k = 0; k < n; ++k) m[k] = figura[muestras[k]];
+    return;
   }
 
   // Distances go into the mask buffer and are counted block by block.
@@ -181,9 +224,6 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
       const std::uint8_t* tabla = distancia.por_suma();
       std::uint8_t* d = m + i;
       for (std::size_t j = 0; j < k; ++j) d[j] = tabla[sumas[j]];
-    } else if constexpr (std::is_same_v<L, pixeles::Gris8>) {
-      // One byte a pixel, read and written at the same place.
-      for (std::size_t j = 0; j < k; ++j) m[i + j] = gris[muestras[i + j]];
     } else {
       distancias(i, k, bloque);
       std::memcpy(m + i, bloque, k);
@@ -199,9 +239,7 @@ void separar(const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
     ++en_borde[m[k]];
     ++cuenta;
   });
-  const std::uint8_t p = mascara::elemento_ordenado(en_borde, cuenta * 99 / 100);
-  const std::uint8_t p_mas = p > 245 ? 255 : static_cast<std::uint8_t>(p + 10);
-  const std::uint8_t t = std::min(p_mas, mascara::umbral_otsu(histograma, n));
+  const std::uint8_t t = automatico(histograma, en_borde, cuenta);
   for (std::size_t k = 0; k < n; ++k) m[k] = m[k] > t;
 }
 
@@ -240,7 +278,12 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   // of the table's block and the table is later written over it.
   const bool bajo_la_tabla = opciones.color && !conservar_mascara;
   std::uint8_t* m = nullptr;
-  pixeles::con_lector(imagen.disposicion, [&](auto lector) {
+  // A picture kept as palette indices gets its mask from one distance per
+  // palette entry, and is expanded to its layout afterwards when its
+  // colours are wanted; on the plain path it is expanded first and goes the
+  // way of its layout.
+  if (!imagen.paleta.empty() && rapido::elegido() == rapido::Camino::Simple) expandir_paleta(imagen);
+  auto con_el_lector = [&](auto lector) {
     using L = decltype(lector);
     if (imagen.muestras.size() / L::paso < n) {
       throw std::logic_error("extraer_silueta: la imagen tiene menos muestras que píxeles");
@@ -248,21 +291,29 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
     if (bajo_la_tabla) {
       s.sumas.dimensionar(n);
       m = reinterpret_cast<std::uint8_t*>(s.sumas.data()) + n;
-      separar<L>(imagen.muestras.data(), ancho, alto, opciones.umbral, m);
+      separar(lector, imagen.muestras.data(), ancho, alto, opciones.umbral, m);
     } else if (opciones.color) {
       dimensionar_muestras(s.mascara, n);  // not zeroed: separar writes every byte
-      separar<L>(imagen.muestras.data(), ancho, alto, opciones.umbral, s.mascara.data());
+      separar(lector, imagen.muestras.data(), ancho, alto, opciones.umbral, s.mascara.data());
     } else {
       // Without colour the samples are needed for nothing else: the mask
       // is written over them.
-      separar<L>(imagen.muestras.data(), ancho, alto, opciones.umbral, imagen.muestras.data());
+      separar(lector, imagen.muestras.data(), ancho, alto, opciones.umbral, imagen.muestras.data());
       s.mascara = std::move(imagen.muestras);
       s.mascara.resize(n);
     }
-  });
+  };
+  if (imagen.paleta.empty()) {
+    pixeles::con_lector(imagen.disposicion, con_el_lector);
+  } else {
+    con_el_lector(pixeles::Indice8{imagen.paleta.data()});
+  }
   // With colour the samples stay as the picture's colours; every other step
   // works on the mask alone.
-  if (opciones.color) s.colores = ColoresPixeles(std::move(imagen.muestras), imagen.disposicion, n);
+  if (opciones.color) {
+    expandir_paleta(imagen);
+    s.colores = ColoresPixeles(std::move(imagen.muestras), imagen.disposicion, n);
+  }
   BytesSinCeros().swap(imagen.muestras);
   if (!bajo_la_tabla) m = s.mascara.data();
 

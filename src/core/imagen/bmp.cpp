@@ -5,8 +5,10 @@
 // defaults of BI_RGB), 24-bit BGR; rows bottom-up or, with a negative
 // height, top-down (never for RLE). The layout is RGBA8 when bit fields
 // define an alpha mask and RGB8 otherwise: the fourth byte of a plain
-// 32-bit BI_RGB pixel is padding, not alpha. Palette indices past the
-// palette give black; pixels an RLE stream skips keep palette entry 0.
+// 32-bit BI_RGB pixel is padding, not alpha. Palette pictures are kept as
+// one index byte a pixel and a 256-entry palette (RGB8 once expanded).
+// Palette indices past the palette give black; pixels an RLE stream skips
+// keep palette entry 0.
 //
 // Truncation: every byte is read through bounds checks; a header, palette,
 // pixel row or RLE code that runs past the end of the data is reported as
@@ -78,6 +80,8 @@ class Decodificador {
   void poner(std::uint8_t* p, Color c) const {
     p[0] = c.r, p[1] = c.g, p[2] = c.b;
   }
+  // Palette pictures hold one index byte a pixel.
+  static void poner_indice(std::uint8_t* p, unsigned i) { p[0] = static_cast<std::uint8_t>(i); }
   Color de_paleta(unsigned i) const { return i < paleta_.size() ? paleta_[i] : Color{}; }
 
   Datos d_;
@@ -177,6 +181,7 @@ Resultado<ImagenDecodificada> Decodificador::ejecutar() {
   }
   nc_ = alfa_.bits > 0 ? 4 : 3;
   const Disposicion disposicion = nc_ == 4 ? Disposicion::Rgba8 : Disposicion::Rgb8;
+  if (bpp_ <= 8) nc_ = 1;  // indices
   Resultado<std::uint64_t> bytes = bytes_de_muestras(ancho_, alto_, disposicion);
   TM_PROBAR(bytes);
 
@@ -198,8 +203,23 @@ Resultado<ImagenDecodificada> Decodificador::ejecutar() {
   img.ancho = static_cast<std::uint32_t>(ancho_);
   img.alto = static_cast<std::uint32_t>(alto_);
   img.disposicion = disposicion;
+  if (bpp_ <= 8) {
+    img.paleta.resize(256);
+    for (unsigned i = 0; i < 256; ++i) {
+      const Color c = de_paleta(i);
+      img.paleta[i] = {c.r, c.g, c.b, 255};
+    }
+  }
+  // Indices get room for their expansion (*bytes).
+  auto dimensionar = [&](ImagenDecodificada& im) {
+    if (bpp_ <= 8) {
+      dimensionar_indices(im.muestras, ancho_ * alto_, *bytes);
+    } else {
+      dimensionar_muestras(im.muestras, *bytes);
+    }
+  };
   if (compresion_ == BI_RLE8 || compresion_ == BI_RLE4) {
-    dimensionar_muestras(img.muestras, *bytes);  // not zeroed: rle() paints every pixel first
+    dimensionar(img);  // not zeroed: rle() paints every pixel first
     return rle(std::move(img));
   }
   // Check that every row is there before allocating for them.
@@ -210,7 +230,7 @@ Resultado<ImagenDecodificada> Decodificador::ejecutar() {
   }
   // Not zeroed: sin_comprimir() writes every byte of every pixel (the
   // fourth only exists with an alpha field, which needs 16 or 32 bits).
-  dimensionar_muestras(img.muestras, *bytes);
+  dimensionar(img);
   return sin_comprimir(std::move(img));
 }
 
@@ -237,7 +257,7 @@ void Decodificador::filas_simples(ImagenDecodificada& img) const {
         case 8: {
           const std::uint64_t bit = x * bpp_;
           const unsigned i = (s[bit / 8] >> (8 - bpp_ - bit % 8)) & ((1u << bpp_) - 1);
-          poner(p, de_paleta(i));
+          poner_indice(p, i);
           break;
         }
         case 24:
@@ -255,21 +275,15 @@ void Decodificador::filas_simples(ImagenDecodificada& img) const {
 
 namespace {
 
-// One row of each depth; the row's pixels go to `p`, `nc` bytes each.
-void fila_paleta8(const std::uint8_t* s, std::uint64_t ancho, const Color (&tabla)[256], std::uint8_t* p) {
-  for (std::uint64_t x = 0; x < ancho; ++x, p += 3) {
-    const Color c = tabla[s[x]];
-    p[0] = c.r, p[1] = c.g, p[2] = c.b;
-  }
-}
+// One row of each depth; the row's pixels go to `p`, `nc` bytes each
+// (palette indices one byte each).
+void fila_paleta8(const std::uint8_t* s, std::uint64_t ancho, std::uint8_t* p) { std::memcpy(p, s, ancho); }
 
-void fila_paleta_bits(const std::uint8_t* s, std::uint64_t ancho, unsigned bpp, const Color (&tabla)[256],
-                      std::uint8_t* p) {
+void fila_paleta_bits(const std::uint8_t* s, std::uint64_t ancho, unsigned bpp, std::uint8_t* p) {
   const unsigned mascara = (1u << bpp) - 1;
-  for (std::uint64_t x = 0; x < ancho; ++x, p += 3) {
+  for (std::uint64_t x = 0; x < ancho; ++x) {
     const std::uint64_t bit = x * bpp;
-    const Color c = tabla[(s[bit / 8] >> (8 - bpp - bit % 8)) & mascara];
-    p[0] = c.r, p[1] = c.g, p[2] = c.b;
+    p[x] = static_cast<std::uint8_t>((s[bit / 8] >> (8 - bpp - bit % 8)) & mascara);
   }
 }
 
@@ -313,13 +327,7 @@ bool byte_entero(const Campo& c) { return c.bits == 8 && c.desplazamiento % 8 ==
 // One loop per depth, the decoder's members read once: gives what
 // filas_simples gives, and a test holds the two equal.
 void Decodificador::filas_por_profundidad(ImagenDecodificada& img) const {
-  if (bpp_ <= 8 && nc_ != 3) {  // palettes always give RGB; anything else the plain way
-    filas_simples(img);
-    return;
-  }
   const std::uint64_t fila = (ancho_ * bpp_ + 31) / 32 * 4;
-  Color tabla[256] = {};
-  for (unsigned i = 0; i < 256; ++i) tabla[i] = de_paleta(i);
   const Campo campos[4] = {rojo_, verde_, azul_, alfa_};
   const bool bytes32 = bpp_ == 32 && byte_entero(rojo_) && byte_entero(verde_) && byte_entero(azul_) &&
                        (nc_ == 3 || byte_entero(alfa_));
@@ -330,12 +338,12 @@ void Decodificador::filas_por_profundidad(ImagenDecodificada& img) const {
     std::uint8_t* p = pixel(img, 0, y);
     switch (bpp_) {
       case 8:
-        fila_paleta8(s, ancho_, tabla, p);
+        fila_paleta8(s, ancho_, p);
         break;
       case 1:
       case 2:
       case 4:
-        fila_paleta_bits(s, ancho_, bpp_, tabla, p);
+        fila_paleta_bits(s, ancho_, bpp_, p);
         break;
       case 24:
         fila_bgr24(s, ancho_, p);
@@ -354,13 +362,12 @@ void Decodificador::filas_por_profundidad(ImagenDecodificada& img) const {
 }
 
 Resultado<ImagenDecodificada> Decodificador::rle(ImagenDecodificada img) {
-  const Color fondo = de_paleta(0);
-  for (std::uint64_t i = 0; i < ancho_ * alto_; ++i) poner(&img.muestras[i * nc_], fondo);
+  std::memset(img.muestras.data(), 0, img.muestras.size());  // palette entry 0
   if (inicio_pixeles_ > d_.size()) return error_fin_datos();
   const bool cuatro = compresion_ == BI_RLE4;
   std::uint64_t pos = inicio_pixeles_, x = 0, y = 0;
   auto escribir = [&](unsigned indice) {
-    if (x < ancho_ && y < alto_) poner(pixel(img, x, y), de_paleta(indice));
+    if (x < ancho_ && y < alto_) poner_indice(pixel(img, x, y), indice);
     ++x;
   };
   while (y < alto_) {

@@ -32,8 +32,8 @@ ErrorDibujo error_no_soportado(Formato f) {
 
 // Reads into `destino` from `desde` on until the end of the file or until
 // `destino` is full; returns how far it got.
-Resultado<std::size_t> leer_en(int fd, std::vector<std::uint8_t>& destino, std::size_t desde,
-                               const Parar& hay_que_parar) {
+template <class Buffer>
+Resultado<std::size_t> leer_en(int fd, Buffer& destino, std::size_t desde, const Parar& hay_que_parar) {
   while (desde < destino.size()) {
     const sistema::Lectura l = sistema::leer(fd, destino.data() + desde, destino.size() - desde, hay_que_parar);
     if (l.error == EINTR) return error_interrupcion();
@@ -44,12 +44,15 @@ Resultado<std::size_t> leer_en(int fd, std::vector<std::uint8_t>& destino, std::
   return desde;
 }
 
-Resultado<std::vector<std::uint8_t>> leer_todo(int fd, const Parar& hay_que_parar) {
+Resultado<BytesSinCeros> leer_todo(int fd, const Parar& hay_que_parar) {
   // A regular file is read straight into a buffer of its size (one byte
   // more, so that the end shows). Anything else, or a file that grew, is
   // read in blocks, so that an endless stream is stopped at the bound
-  // without ever holding more than the bound.
-  std::vector<std::uint8_t> datos;
+  // without ever holding more than the bound. The buffer is not zeroed:
+  // it is cut to what the reads gave before anyone looks at it, so every
+  // byte a decoder sees is one the file gave (a file that shrank meanwhile
+  // gives fewer bytes, and the decoder finds its end where it is).
+  BytesSinCeros datos;
   sistema::Clase clase;
   if (sistema::clase_de(fd, clase) == 0 && clase.regular && clase.tamano > 0) {
     if (clase.tamano > LIMITE_ARCHIVO) return error_limite();
@@ -61,10 +64,10 @@ Resultado<std::vector<std::uint8_t>> leer_todo(int fd, const Parar& hay_que_para
       return datos;
     }
   }
-  std::vector<std::vector<std::uint8_t>> bloques;
+  std::vector<BytesSinCeros> bloques;
   std::uint64_t total = datos.size();
   for (;;) {
-    std::vector<std::uint8_t> bloque(std::size_t{1} << 20);
+    BytesSinCeros bloque(std::size_t{1} << 20);  // cut to what the read gave
     Resultado<std::size_t> leidos = leer_en(fd, bloque, 0, hay_que_parar);
     TM_PROBAR(leidos);
     bloque.resize(*leidos);
@@ -109,7 +112,7 @@ Resultado<ImagenDecodificada> desde_ruta(const std::filesystem::path& ruta, cons
         "The file extension " + pista_extension(*extension) + " was not recognized as an image format"));
   }
   if (!tiene_decodificador(*formato)) return error_no_soportado(*formato);
-  Resultado<std::vector<std::uint8_t>> datos = leer_todo(fd, hay_que_parar);
+  Resultado<BytesSinCeros> datos = leer_todo(fd, hay_que_parar);
   TM_PROBAR(datos);
   return decodificar(*formato, *datos);
 }
@@ -123,10 +126,16 @@ Resultado<ImagenDecodificada> desde_bytes(const std::vector<std::uint8_t>& datos
 
 }  // namespace
 
-Resultado<ImagenDecodificada> cargar_imagen(const Imagen& imagen, const std::function<bool()>& hay_que_parar) {
+Resultado<ImagenDecodificada> cargar_imagen(const Imagen& imagen, const std::function<bool()>& hay_que_parar,
+                                            Paleta paleta) {
   try {
-    if (const auto* bytes = std::get_if<Imagen::Bytes>(&imagen.fuente)) return desde_bytes(bytes->datos);
-    return desde_ruta(std::get<Imagen::Ruta>(imagen.fuente).ruta, hay_que_parar);
+    Resultado<ImagenDecodificada> r = [&] {
+      if (const auto* bytes = std::get_if<Imagen::Bytes>(&imagen.fuente)) return desde_bytes(bytes->datos);
+      return desde_ruta(std::get<Imagen::Ruta>(imagen.fuente).ruta, hay_que_parar);
+    }();
+    // The decoders keep palette pictures as indices.
+    if (r.ok() && paleta == Paleta::Expandida) expandir_paleta(*r);
+    return r;
   } catch (const std::bad_alloc&) {
     // Sizes stay within the sample budget, but the machine may still have
     // less memory than that to give.

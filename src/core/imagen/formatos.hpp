@@ -56,7 +56,10 @@ Resultado<std::uint64_t> bytes_de_muestras(std::uint64_t ancho, std::uint64_t al
 // Width and height must both be positive.
 std::optional<ErrorDibujo> comprobar_dimensiones(Formato f, std::uint64_t ancho, std::uint64_t alto);
 
-Resultado<ImagenDecodificada> decodificar_png(Datos datos);
+// Palette pictures come out as indices (ImagenDecodificada::paleta) from
+// the PNG, GIF and BMP decoders; `indices` false makes libspng expand them
+// itself, the plain twin of indices + expandir_paleta.
+Resultado<ImagenDecodificada> decodificar_png(Datos datos, bool indices = true);
 Resultado<ImagenDecodificada> decodificar_jpeg(Datos datos);
 Resultado<ImagenDecodificada> decodificar_gif(Datos datos);
 Resultado<ImagenDecodificada> decodificar_webp(Datos datos);

@@ -3,7 +3,9 @@
 // logical screen's size (grown to hold the image when the screen is too
 // small, as some encoders write 0×0). The result is RGBA8: the frame's
 // transparent index gets alpha 0, and canvas pixels the first image does
-// not cover stay transparent black. Working memory beyond the canvas is one
+// not cover stay transparent black. A frame that covers the whole canvas is
+// kept as its indices and a 256-entry palette (expanded by cargar_imagen
+// unless indices are asked for). Working memory beyond the canvas is one
 // line of indices and giflib's fixed LZW tables.
 //
 // Truncation: giflib pulls bytes through our reader; a read past the end of
@@ -14,6 +16,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "core/imagen/formatos.hpp"
 
@@ -102,9 +105,45 @@ Resultado<ImagenDecodificada> decodificar_gif(Datos datos) {
   img.ancho = static_cast<std::uint32_t>(ancho);
   img.alto = static_cast<std::uint32_t>(alto);
   img.disposicion = Disposicion::Rgba8;
-  // Zeroed: the frame may cover only part of the logical screen, and an
-  // index past the palette leaves its colour bytes unwritten; both read as
-  // black (transparent outside the frame).
+  const std::uint64_t filas = static_cast<std::uint64_t>(desc.Height);
+  // Lines in file order: row by row, or the four passes of an interlaced
+  // image; each goes where destino(y) says.
+  auto leer_lineas = [&](auto&& destino, auto&& tras_linea) -> std::optional<ErrorDibujo> {
+    static constexpr int INICIO[] = {0, 4, 2, 1};
+    static constexpr int PASO[] = {8, 8, 4, 2};
+    const int pasadas = desc.Interlace ? 4 : 1;
+    for (int pasada = 0; pasada < pasadas; ++pasada) {
+      const std::uint64_t inicio = desc.Interlace ? INICIO[pasada] : 0;
+      const std::uint64_t paso = desc.Interlace ? PASO[pasada] : 1;
+      for (std::uint64_t y = inicio; y < filas; y += paso) {
+        if (DGifGetLine(gif.get(), destino(y), desc.Width) == GIF_ERROR) return error_gif(gif->Error, lector);
+        tras_linea(y);
+      }
+    }
+    return std::nullopt;
+  };
+
+  if (desc.Left == 0 && desc.Top == 0 && std::uint64_t(desc.Width) == ancho && std::uint64_t(desc.Height) == alto) {
+    // The frame covers the whole screen: its indices are the picture, each
+    // line decoded straight into its row, and the palette says what they
+    // are. An index past the file's palette is black.
+    img.paleta.assign(256, {0, 0, 0, 255});
+    for (int i = 0; i < 256; ++i) {
+      if (i < paleta->ColorCount) {
+        img.paleta[i] = {paleta->Colors[i].Red, paleta->Colors[i].Green, paleta->Colors[i].Blue, 255};
+      }
+      if (i == transparente) img.paleta[i][3] = 0;
+    }
+    // Not zeroed: a decode that succeeds has written every line.
+    dimensionar_indices(img.muestras, ancho * alto, *bytes);
+    auto fila = [&](std::uint64_t y) { return img.muestras.data() + y * ancho; };
+    if (auto e = leer_lineas(fila, [](std::uint64_t) {})) return *e;
+    return img;
+  }
+
+  // Zeroed: the frame covers only part of the logical screen, and an index
+  // past the palette leaves its colour bytes unwritten; both read as black
+  // (transparent outside the frame).
   dimensionar_muestras_en_cero(img.muestras, *bytes);
   std::vector<GifPixelType> linea(static_cast<std::size_t>(desc.Width));
 
@@ -120,23 +159,7 @@ Resultado<ImagenDecodificada> decodificar_gif(Datos datos) {
       destino[3] = i == transparente ? 0 : 255;
     }
   };
-
-  const std::uint64_t filas = static_cast<std::uint64_t>(desc.Height);
-  if (desc.Interlace) {
-    static constexpr int INICIO[] = {0, 4, 2, 1};
-    static constexpr int PASO[] = {8, 8, 4, 2};
-    for (int pasada = 0; pasada < 4; ++pasada) {
-      for (std::uint64_t y = INICIO[pasada]; y < filas; y += PASO[pasada]) {
-        if (DGifGetLine(gif.get(), linea.data(), desc.Width) == GIF_ERROR) return error_gif(gif->Error, lector);
-        pintar(y);
-      }
-    }
-  } else {
-    for (std::uint64_t y = 0; y < filas; ++y) {
-      if (DGifGetLine(gif.get(), linea.data(), desc.Width) == GIF_ERROR) return error_gif(gif->Error, lector);
-      pintar(y);
-    }
-  }
+  if (auto e = leer_lineas([&](std::uint64_t) { return linea.data(); }, pintar)) return *e;
   return img;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -58,18 +59,41 @@ unsigned bytes_por_muestra(Disposicion d) noexcept;  // 1, 2 or 4
 // A decoded picture: ancho × alto × canales samples, row-major from the top
 // row, channels interleaved. 16-bit samples are native-endian uint16_t and
 // float samples native float, stored in `muestras` as raw bytes.
+//
+// A palette picture may instead be kept as indices (cargar_imagen with
+// Paleta::Indices): `paleta` then holds 256 RGBA entries and `muestras` one
+// index byte per pixel; `disposicion` (Rgb8 or Rgba8) is the layout the
+// picture has once expanded. Entries the file's palette does not define
+// hold what the decoder gives such an index (black, opaque unless it is the
+// transparent index), so every byte is a valid index. `paleta` is empty for
+// every other picture.
 struct ImagenDecodificada {
   std::uint32_t ancho = 0;
   std::uint32_t alto = 0;
   Disposicion disposicion = Disposicion::Rgba8;
   BytesSinCeros muestras;
+  std::vector<std::array<std::uint8_t, 4>> paleta;
 };
+
+// Turns a picture kept as indices into its samples in `disposicion`
+// (nothing to do for any other picture). The index buffer is released.
+void expandir_paleta(ImagenDecodificada& imagen);
+
+// What cargar_imagen gives for a palette picture: expanded samples (every
+// caller that reads samples) or indices (the silhouette, which computes one
+// distance per palette entry instead of one per pixel).
+enum class Paleta : bool { Expandida, Indices };
 
 // Resizes a picture-sized byte buffer to `bytes` bytes WITHOUT zeroing the
 // bytes it adds: for a buffer that is then written whole (by a decoder, or
 // as a mask) before any byte is read. A buffer of 8 MiB or more is
 // advised for huge pages before it is first touched.
 void dimensionar_muestras(BytesSinCeros& muestras, std::size_t bytes);
+// The same for a picture kept as indices: `pixeles` bytes (unwritten), in
+// a buffer with room for the `expandidos` bytes of its expanded samples,
+// so that expandir_paleta works in place and, without colour, the mask's
+// table fits behind the mask. Room not yet written takes no memory.
+void dimensionar_indices(BytesSinCeros& muestras, std::size_t pixeles, std::size_t expandidos);
 // The same, with every byte zeroed: for a decoder that may leave some
 // unwritten (they then read as 0).
 void dimensionar_muestras_en_cero(BytesSinCeros& muestras, std::size_t bytes);
@@ -95,6 +119,7 @@ void dimensionar_muestras_en_cero(BytesSinCeros& muestras, std::size_t bytes);
 // ErrorImagen::de_interrupcion(); otherwise the call is retried. Decoding
 // itself is never interrupted.
 Resultado<ImagenDecodificada> cargar_imagen(const Imagen& imagen,
-                                            const std::function<bool()>& hay_que_parar = {});
+                                            const std::function<bool()>& hay_que_parar = {},
+                                            Paleta paleta = Paleta::Expandida);
 
 }  // namespace tipomorfo

@@ -1,6 +1,9 @@
 // PNG through libspng. Samples keep the file's layout: grey, grey + alpha,
 // RGB and RGBA at 8 or 16 bits (low bit depths widened to 8), palettes
-// expanded to RGB8, and tRNS turned into an alpha channel. Only the default
+// expanded to RGB8, and tRNS turned into an alpha channel. Palette
+// pictures are kept as one index byte a pixel and a 256-entry palette
+// (RGB8, or RGBA8 with tRNS, once expanded), unless the expanded samples
+// are asked for; the two give the same samples. Only the default
 // image (IDAT) is decoded, which for an animated PNG is what a viewer
 // without animation support shows.
 //
@@ -10,6 +13,7 @@
 // invalid chunk order) as a decoding failure.
 #include <spng.h>
 
+#include <cstring>
 #include <memory>
 
 #include "core/imagen/formatos.hpp"
@@ -33,9 +37,26 @@ ErrorDibujo error_spng(int codigo) {
 // never more than a generous fixed amount for metadata.
 constexpr std::uint64_t TOPE_FRAGMENTOS = 64u << 20;
 
+// Packed indices of fewer than 8 bits (rows of `paso` bytes at the start of
+// `p`) spread to one byte a pixel, in place: from the last pixel backwards,
+// each byte is written at or after the packed byte it comes from, and never
+// over one still to be read.
+void desempaquetar(std::uint8_t* p, std::size_t ancho, std::size_t alto, std::size_t paso, unsigned bits) {
+  const unsigned mascara = (1u << bits) - 1;
+  for (std::size_t y = alto; y-- > 0;) {
+    const std::uint8_t* fila = p + y * paso;
+    std::uint8_t* destino = p + y * ancho;
+    for (std::size_t x = ancho; x-- > 0;) {
+      const std::size_t bit = x * bits;
+      const std::uint8_t byte = fila[bit / 8];
+      destino[x] = static_cast<std::uint8_t>((byte >> (8 - bits - bit % 8)) & mascara);
+    }
+  }
+}
+
 }  // namespace
 
-Resultado<ImagenDecodificada> decodificar_png(Datos datos) {
+Resultado<ImagenDecodificada> decodificar_png(Datos datos, bool indices) {
   Ctx ctx(spng_ctx_new(0));
   if (!ctx) return error_limite();
   if (int r = spng_set_png_buffer(ctx.get(), datos.data(), datos.size())) return error_spng(r);
@@ -113,6 +134,38 @@ Resultado<ImagenDecodificada> decodificar_png(Datos datos) {
       banderas = hay_trns ? SPNG_DECODE_TRNS : 0;
       break;
     default: fmt = SPNG_FMT_PNG; break;  // Gris16, Rgb16: host-endian as stored
+  }
+
+  spng_plte plte{};
+  if (indices && ihdr.color_type == SPNG_COLOR_TYPE_INDEXED && ihdr.bit_depth <= 8 &&
+      spng_get_plte(ctx.get(), &plte) == 0) {
+    // An index past PLTE is opaque black, past tRNS opaque: what the
+    // expansion to RGB8 or RGBA8 gives it.
+    ImagenDecodificada img;
+    img.ancho = ihdr.width;
+    img.alto = ihdr.height;
+    img.disposicion = disposicion;
+    img.paleta.assign(256, {0, 0, 0, 255});
+    for (std::uint32_t i = 0; i < plte.n_entries && i < 256; ++i) {
+      img.paleta[i] = {plte.entries[i].red, plte.entries[i].green, plte.entries[i].blue, 255};
+    }
+    if (hay_trns) {
+      for (std::uint32_t i = 0; i < trns.n_type3_entries && i < 256; ++i) img.paleta[i][3] = trns.type3_alpha[i];
+    }
+    std::size_t empaquetado = 0;
+    if (int r = spng_decoded_image_size(ctx.get(), SPNG_FMT_PNG, &empaquetado)) return error_spng(r);
+    const std::size_t n = std::size_t{ihdr.width} * ihdr.height;
+    const std::size_t paso = (std::size_t{ihdr.width} * ihdr.bit_depth + 7) / 8;
+    if (empaquetado != paso * ihdr.height) return error_formato(Formato::Png, "unexpected decoded size");
+    // Not zeroed: a decode that succeeds has written the packed rows, and
+    // spreading them writes every pixel. Packed rows of fewer than 8 bits
+    // are zeroed: libspng puts an interlaced picture's pixels in place by
+    // OR-ing them into the bytes it finds there.
+    dimensionar_indices(img.muestras, n, *bytes);
+    if (ihdr.bit_depth < 8) std::memset(img.muestras.data(), 0, empaquetado);
+    if (int r = spng_decode_image(ctx.get(), img.muestras.data(), empaquetado, SPNG_FMT_PNG, 0)) return error_spng(r);
+    if (ihdr.bit_depth < 8) desempaquetar(img.muestras.data(), ihdr.width, ihdr.height, paso, ihdr.bit_depth);
+    return img;
   }
 
   std::size_t largo = 0;
