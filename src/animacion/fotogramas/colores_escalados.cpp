@@ -13,6 +13,26 @@ namespace tipomorfo {
 
 namespace {
 
+// A cell's segment of a zoomed row, zoomed columns [desde, hasta).
+struct Tramo {
+  std::size_t celda, desde, hasta;
+};
+
+// Adds zoomed columns [desde, hasta) of a row, all figure, left to right.
+template <class L>
+inline void sumar_tramo(const std::uint8_t* pf, const std::size_t* desplazamiento, std::size_t desde,
+                        std::size_t hasta, const float* lin, lineal::Suma& s) noexcept {
+  float rojo = s.rojo, verde = s.verde, azul = s.azul;
+  for (std::size_t x = desde; x < hasta; ++x) {
+    const pixeles::Rgba c = L::leer(pf + desplazamiento[x]);
+    rojo += lin[c.r];
+    verde += lin[c.g];
+    azul += lin[c.b];
+  }
+  s.rojo = rojo, s.verde = verde, s.azul = azul;
+  s.usados += hasta - desde;
+}
+
 template <class L>
 void promediar_escalados(const RejillasEscaladas& escaladas, const GeometriaCeldas& g,
                          const std::vector<std::uint64_t>& mapa_x, const std::vector<std::uint64_t>& mapa_y,
@@ -35,6 +55,7 @@ void promediar_escalados(const RejillasEscaladas& escaladas, const GeometriaCeld
   std::vector<std::uint8_t> copia;
   std::vector<std::uint32_t> propios;
   std::vector<std::size_t> zoom;  // the runs of the current row, in zoomed columns
+  std::vector<Tramo> tramos;
   std::uint64_t fila_leida = FUERA;
   for (std::uint64_t r = 0; r < g.filas; ++r, celdas += columnas) {
     elegidas.clear();
@@ -53,28 +74,54 @@ void promediar_escalados(const RejillasEscaladas& escaladas, const GeometriaCeld
       }
       if (zoom.empty()) continue;
       const std::uint8_t* pf = muestras + fuente * w * L::paso;
+      // The segments of this row: cell, then the zoomed columns [desde,
+      // hasta) of a run inside its block, in the order the cell adds them.
       // Cell bounds never decrease, so one walker goes through the runs.
+      tramos.clear();
       std::size_t k = 0;
       const std::size_t n = zoom.size();
       for (const std::size_t i : elegidas) {
         const std::size_t a = x0[i], b = x1[i];
         while (k < n && zoom[k + 1] <= a) k += 2;
-        lineal::Suma& suma = sumas[i];
-        float rojo = suma.rojo, verde = suma.verde, azul = suma.azul;
-        std::uint64_t usados = suma.usados;
         for (std::size_t t = k; t < n && zoom[t] < b; t += 2) {
           const std::size_t desde = std::max(a, zoom[t]), hasta = std::min(b, zoom[t + 1]);
-          for (std::size_t x = desde; x < hasta; ++x) {
-            const pixeles::Rgba c = L::leer(pf + desplazamiento[x]);
-            rojo += lin[c.r];
-            verde += lin[c.g];
-            azul += lin[c.b];
-          }
-          usados += hasta - desde;
+          if (desde < hasta) tramos.push_back({i, desde, hasta});
         }
-        suma.rojo = rojo, suma.verde = verde, suma.azul = azul;
-        suma.usados = usados;
       }
+      // Four segments of four different cells at once: each cell still adds
+      // its own pixels in its own order, but the four chains overlap.
+      std::size_t q = 0;
+      for (; q + 4 <= tramos.size(); ++q) {
+        const Tramo* t = &tramos[q];
+        if (!(t[0].celda < t[1].celda && t[1].celda < t[2].celda && t[2].celda < t[3].celda)) {
+          sumar_tramo<L>(pf, desplazamiento.data(), t[0].desde, t[0].hasta, lin, sumas[t[0].celda]);
+          continue;
+        }
+        const std::size_t comun = std::min({t[0].hasta - t[0].desde, t[1].hasta - t[1].desde,
+                                            t[2].hasta - t[2].desde, t[3].hasta - t[3].desde});
+        float rojo[4], verde[4], azul[4];
+        for (int j = 0; j < 4; ++j) {
+          const lineal::Suma& su = sumas[t[j].celda];
+          rojo[j] = su.rojo, verde[j] = su.verde, azul[j] = su.azul;
+        }
+        for (std::size_t x = 0; x < comun; ++x) {
+          for (int j = 0; j < 4; ++j) {
+            const pixeles::Rgba c = L::leer(pf + desplazamiento[t[j].desde + x]);
+            rojo[j] += lin[c.r];
+            verde[j] += lin[c.g];
+            azul[j] += lin[c.b];
+          }
+        }
+        for (int j = 0; j < 4; ++j) {
+          lineal::Suma& su = sumas[t[j].celda];
+          su.rojo = rojo[j], su.verde = verde[j], su.azul = azul[j];
+          su.usados += comun;
+          sumar_tramo<L>(pf, desplazamiento.data(), t[j].desde + comun, t[j].hasta, lin, su);
+        }
+        q += 3;
+      }
+      for (; q < tramos.size(); ++q)
+        sumar_tramo<L>(pf, desplazamiento.data(), tramos[q].desde, tramos[q].hasta, lin, sumas[tramos[q].celda]);
     }
     for (const std::size_t i : elegidas)
       if (sumas[i].usados != 0) celdas[i] = lineal::media(sumas[i]);

@@ -89,21 +89,24 @@ RejillasEscaladas::RejillasEscaladas(const Silueta& silueta) : silueta_(silueta)
   const std::uint64_t w = silueta.ancho_px;
   const std::uint64_t h = silueta.alto_px;
   if (w == 0 || h == 0 || w > UINT32_MAX) return;
-  std::vector<std::uint8_t> copia;
-  std::uint64_t tramos = 0;
-  for (std::uint64_t y = 0; y < h; ++y) {
-    const std::uint8_t* fila = fila_fuente(y, copia);
-    for (std::uint64_t x = 0; x < w; ++x) tramos += fila[x] != 0 && (x == 0 || fila[x - 1] == 0);
-  }
   // Runs only pay off for figures with few of them; a speckled mask is
-  // read directly instead of being copied into something larger.
-  const std::uint64_t bytes = 8 * (h + 1) + 8 * tramos;
-  if (bytes > w * h / 2) return;
+  // read directly instead of being copied into something larger. Each row
+  // is read once (from the table, when the mask is not kept), its runs
+  // appended until they pass that budget.
+  const std::uint64_t presupuesto = w * h / 2;
+  if (8 * (h + 1) > presupuesto) return;
+  std::vector<std::uint8_t> copia;
   inicio_.reserve(h + 1);
-  tramos_.reserve(2 * tramos);
+  // Reserved whole and never moved: only the pages the runs fill are touched.
+  tramos_.reserve(presupuesto / 4 + w + 2);  // the last row may pass the budget by a row
   for (std::uint64_t y = 0; y < h; ++y) {
     inicio_.push_back(tramos_.size() / 2);
     anadir_tramos(fila_fuente(y, copia), w, tramos_);
+    if (8 * (h + 1) + 4 * tramos_.size() > presupuesto) {
+      std::vector<std::uint64_t>().swap(inicio_);
+      std::vector<std::uint32_t>().swap(tramos_);
+      return;
+    }
   }
   inicio_.push_back(tramos_.size() / 2);
 }
