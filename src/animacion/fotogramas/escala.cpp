@@ -89,12 +89,13 @@ RejillasEscaladas::RejillasEscaladas(const Silueta& silueta) : silueta_(silueta)
   const std::uint64_t w = silueta.ancho_px;
   const std::uint64_t h = silueta.alto_px;
   if (w == 0 || h == 0 || w > UINT32_MAX) return;
-  // Runs only pay off for figures with few of them; a speckled mask is
-  // read directly instead of being copied into something larger. Each row
-  // is read once (from the table, when the mask is not kept), its runs
-  // appended until they pass that budget.
-  const std::uint64_t presupuesto = w * h / 2;
-  if (8 * (h + 1) > presupuesto) return;
+  // Runs only pay off for figures with few of them (a smooth figure has a
+  // few a row); a speckled mask is read directly instead of being copied
+  // into something larger. Each row is read once (from the table, when the
+  // mask is not kept), its runs appended until they pass a budget of an
+  // eighth of a byte a pixel, which also bounds what they cost beside the
+  // picture before they are given up.
+  const std::uint64_t presupuesto = w * h / 8;
   std::vector<std::uint8_t> copia;
   inicio_.reserve(h + 1);
   // Reserved whole and never moved: only the pages the runs fill are touched.
@@ -102,7 +103,7 @@ RejillasEscaladas::RejillasEscaladas(const Silueta& silueta) : silueta_(silueta)
   for (std::uint64_t y = 0; y < h; ++y) {
     inicio_.push_back(tramos_.size() / 2);
     anadir_tramos(fila_fuente(y, copia), w, tramos_);
-    if (8 * (h + 1) + 4 * tramos_.size() > presupuesto) {
+    if (4 * tramos_.size() > presupuesto) {
       std::vector<std::uint64_t>().swap(inicio_);
       std::vector<std::uint32_t>().swap(tramos_);
       return;

@@ -40,7 +40,8 @@ std::vector<std::uint64_t> primeras_columnas(const std::vector<std::uint64_t>& m
 Silueta escalar_pixeles(const Silueta& silueta, float factor);
 
 // Grids of zoomed versions of one silhouette. Prepares the source rows'
-// figure runs once (when they take less memory than half the mask; else
+// figure runs once (when they take at most an eighth of a byte a pixel, with
+// a start entry a row; else
 // every zoomed row is read from the mask through the column map), then
 // answers any number of factors and column counts. The silhouette may keep
 // its mask or its table alone; it must outlive this object.
@@ -52,6 +53,8 @@ class RejillasEscaladas {
   Rejilla en(float factor, std::uint64_t columnas) const;
 
   const Silueta& silueta() const noexcept { return silueta_; }
+  // Whether the runs of every row were prepared.
+  bool con_tramos() const noexcept { return !inicio_.empty(); }
   // The figure runs of source row `fila`, [start, end) pairs left to right:
   // the prepared ones, or found now in `propios` (`copia` holds the row when
   // the mask is read from the table).

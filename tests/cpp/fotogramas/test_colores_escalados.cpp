@@ -76,15 +76,21 @@ TEST(ColoresEscalados, IgualesQueLosDeLaCopiaEscalada) {
   std::sort(factores.begin(), factores.end());
   factores.erase(std::unique(factores.begin(), factores.end()), factores.end());
 
+  int caminos[2] = {};  // silhouettes read row by row, by prepared runs
   for (const Caso& caso : casos) {
     for (const Disposicion d : disposiciones) {
       for (const bool solo_tabla : {false, true}) {
         const float aspecto = solo_tabla ? 2.0f : 0.6f;
         const Silueta s = en_color(caso.ancho, caso.alto, aspecto, caso.figura, d, solo_tabla, azar);
         const RejillasEscaladas escaladas(s);
+        ++caminos[escaladas.con_tramos()];
         for (const std::uint64_t c : {std::uint64_t{3}, std::uint64_t{16}, caso.ancho + 2}) {
           for (const float f : factores) {
             const Rejilla rejilla = escaladas.en(f, c);
+            // The grid too, when the mask is read from the table.
+            if (solo_tabla) {
+              ASSERT_EQ(rejilla.celdas, rejilla_en(escalar_silueta(s, f), c).celdas);
+            }
             for (const Rejilla* solo : {static_cast<const Rejilla*>(nullptr), &rejilla}) {
               SCOPED_TRACE(std::string(caso.nombre) + " disposición " + std::to_string(int(d)) +
                            (solo_tabla ? " tabla" : " máscara") + " columnas " + std::to_string(c) +
@@ -100,6 +106,8 @@ TEST(ColoresEscalados, IgualesQueLosDeLaCopiaEscalada) {
       }
     }
   }
+  EXPECT_GT(caminos[0], 0);
+  EXPECT_GT(caminos[1], 0);
 }
 
 // The whole animation in colour with a heartbeat against frames composed
