@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "animacion/fotogramas/animacion.hpp"
@@ -113,11 +114,21 @@ RejillasEscaladas::RejillasEscaladas(const Silueta& silueta) : silueta_(silueta)
 }
 
 void RejillasEscaladas::anadir_tramos(const std::uint8_t* fila, std::uint64_t w, std::vector<std::uint32_t>& tramos) {
+  // Eight pixels at a time through stretches all background (eight zero
+  // bytes) or all figure (eight ones), one at a time at their ends.
+  constexpr std::uint64_t UNOS = 0x0101010101010101u;
+  auto ocho = [fila](std::uint64_t x) {
+    std::uint64_t v;
+    std::memcpy(&v, fila + x, 8);
+    return v;
+  };
   std::uint64_t x = 0;
   while (x < w) {
+    while (x + 8 <= w && ocho(x) == 0) x += 8;
     while (x < w && fila[x] == 0) ++x;
     if (x == w) break;
     const std::uint64_t desde = x;
+    while (x + 8 <= w && ocho(x) == UNOS) x += 8;
     while (x < w && fila[x] != 0) ++x;
     tramos.push_back(static_cast<std::uint32_t>(desde));
     tramos.push_back(static_cast<std::uint32_t>(x));
