@@ -52,7 +52,7 @@ void promediar_escalados(const RejillasEscaladas& escaladas, const GeometriaCeld
   std::vector<lineal::Suma> sumas(columnas);
   std::vector<std::size_t> elegidas;
   elegidas.reserve(columnas);
-  std::vector<std::uint8_t> copia;
+  FilaCopiada copia;
   std::vector<std::uint32_t> propios;
   std::vector<std::size_t> zoom;  // the runs of the current row, in zoomed columns
   std::vector<Tramo> tramos;

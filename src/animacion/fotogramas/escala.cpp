@@ -97,7 +97,7 @@ RejillasEscaladas::RejillasEscaladas(const Silueta& silueta) : silueta_(silueta)
   // eighth of a byte a pixel, which also bounds what they cost beside the
   // picture before they are given up.
   const std::uint64_t presupuesto = w * h / 8;
-  std::vector<std::uint8_t> copia;
+  FilaCopiada copia;
   inicio_.reserve(h + 1);
   // Reserved whole and never moved: only the pages the runs fill are touched.
   tramos_.reserve(presupuesto / 4 + w + 2);  // the last row may pass the budget by a row
@@ -135,15 +135,30 @@ void RejillasEscaladas::anadir_tramos(const std::uint8_t* fila, std::uint64_t w,
   }
 }
 
-const std::uint8_t* RejillasEscaladas::fila_fuente(std::uint64_t fila, std::vector<std::uint8_t>& copia) const {
+const std::uint8_t* RejillasEscaladas::fila_fuente(std::uint64_t fila, FilaCopiada& copia) const {
   const std::uint64_t w = silueta_.ancho_px;
   if (silueta_.mascara.size() == w * silueta_.alto_px) return silueta_.mascara.data() + fila * w;
-  copia.resize(w);
-  silueta_.fila_mascara(fila, copia.data());
-  return copia.data();
+  // Pixel x of the row is the difference of two neighbouring column sums
+  // of the row (table rows `fila` and `fila` − 1), mod 2^16: the column sums
+  // in one pass, their differences in another, both free of a dependence
+  // from one pixel to the next.
+  copia.columnas.resize(w);
+  copia.pixeles.resize(w);
+  std::uint16_t* c = copia.columnas.data();
+  std::uint8_t* p = copia.pixeles.data();
+  const std::uint16_t* abajo = silueta_.sumas.data() + fila * w;
+  if (fila == 0) {
+    std::memcpy(c, abajo, 2 * w);
+  } else {
+    const std::uint16_t* arriba = abajo - w;
+    for (std::uint64_t x = 0; x < w; ++x) c[x] = static_cast<std::uint16_t>(abajo[x] - arriba[x]);
+  }
+  p[0] = static_cast<std::uint8_t>(c[0]);
+  for (std::uint64_t x = 1; x < w; ++x) p[x] = static_cast<std::uint8_t>(c[x] - c[x - 1]);
+  return p;
 }
 
-std::span<const std::uint32_t> RejillasEscaladas::tramos_de(std::uint64_t fila, std::vector<std::uint8_t>& copia,
+std::span<const std::uint32_t> RejillasEscaladas::tramos_de(std::uint64_t fila, FilaCopiada& copia,
                                                             std::vector<std::uint32_t>& propios) const {
   if (!inicio_.empty())
     return {tramos_.data() + 2 * inicio_[fila], static_cast<std::size_t>(2 * (inicio_[fila + 1] - inicio_[fila]))};
@@ -159,7 +174,7 @@ void RejillasEscaladas::sumar_fila(std::uint64_t fila, bool por_tramos,
                                    const std::vector<std::uint64_t>& x1,
                                    std::vector<std::uint64_t>& prefijo,
                                    std::vector<std::uint64_t>& suma,
-                                   std::vector<std::uint8_t>& copia) const {
+                                   FilaCopiada& copia) const {
   const std::uint64_t columnas = x0.size();
   if (!por_tramos) {
     const std::uint64_t w = silueta_.ancho_px;
@@ -222,7 +237,7 @@ Rejilla RejillasEscaladas::en(float factor, std::uint64_t columnas) const {
   rejilla.num_filas = g.filas;
   rejilla.celdas.assign(g.filas * columnas, 0);
   std::vector<std::uint64_t> suma(columnas), acumulado(columnas);
-  std::vector<std::uint8_t> copia;
+  FilaCopiada copia;
   std::uint64_t fila_sumada = FUERA;
   for (std::uint64_t r = 0; r < g.filas; ++r) {
     const std::uint64_t y0 = g.y0(r), y1 = g.y1(r);

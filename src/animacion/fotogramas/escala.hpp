@@ -39,6 +39,12 @@ std::vector<std::uint64_t> primeras_columnas(const std::vector<std::uint64_t>& m
 // of single pixels only, such as the cell colours of a colour frame.
 Silueta escalar_pixeles(const Silueta& silueta, float factor);
 
+// Room for a mask row recovered from the summed-area table.
+struct FilaCopiada {
+  std::vector<std::uint16_t> columnas;
+  std::vector<std::uint8_t> pixeles;
+};
+
 // Grids of zoomed versions of one silhouette. Prepares the source rows'
 // figure runs once (when they take at most an eighth of a byte a pixel, with
 // a start entry a row; else
@@ -58,18 +64,18 @@ class RejillasEscaladas {
   // The figure runs of source row `fila`, [start, end) pairs left to right:
   // the prepared ones, or found now in `propios` (`copia` holds the row when
   // the mask is read from the table).
-  std::span<const std::uint32_t> tramos_de(std::uint64_t fila, std::vector<std::uint8_t>& copia,
+  std::span<const std::uint32_t> tramos_de(std::uint64_t fila, FilaCopiada& copia,
                                            std::vector<std::uint32_t>& propios) const;
 
  private:
   static void anadir_tramos(const std::uint8_t* fila, std::uint64_t w, std::vector<std::uint32_t>& tramos);
   // Row `fila` of the mask, in place or through `copia`.
-  const std::uint8_t* fila_fuente(std::uint64_t fila, std::vector<std::uint8_t>& copia) const;
+  const std::uint8_t* fila_fuente(std::uint64_t fila, FilaCopiada& copia) const;
   // Block sums of one zoomed row (source row `fila`) for every cell column.
   void sumar_fila(std::uint64_t fila, bool por_tramos, const std::vector<std::uint64_t>& mapa_x,
                   const std::vector<std::uint64_t>& primera_x, const std::vector<std::uint64_t>& x0,
                   const std::vector<std::uint64_t>& x1, std::vector<std::uint64_t>& prefijo,
-                  std::vector<std::uint64_t>& suma, std::vector<std::uint8_t>& copia) const;
+                  std::vector<std::uint64_t>& suma, FilaCopiada& copia) const;
 
   const Silueta& silueta_;
   // Runs of row a: tramos_[2k], tramos_[2k + 1] for k in [inicio_[a], inicio_[a + 1]),
