@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "animacion/fotogramas/colores_escalados.hpp"
 #include "animacion/fotogramas/escala.hpp"
 #include "core/dibujo/dibujo.hpp"
 #include "core/dibujo/letras.hpp"
@@ -55,7 +56,9 @@ Resultado<std::vector<std::string>> animar_texto(ImagenDecodificada imagen, std:
   if (animacion.fotogramas && *animacion.fotogramas == 0)
     return ErrorDibujo::opcion_invalida("fotogramas debe ser > 0");
 
-  auto silueta_r = extraer_silueta(std::move(imagen), opciones);
+  // With colour the picture's samples are kept: the mask is then not kept
+  // beside its table, and every pass reads its rows from the table.
+  auto silueta_r = extraer_silueta(std::move(imagen), opciones, /*conservar_mascara=*/!opciones.color);
   TM_PROBAR(silueta_r);
   const Silueta silueta = std::move(silueta_r).valor();
 
@@ -76,13 +79,34 @@ Resultado<std::vector<std::string>> animar_texto(ImagenDecodificada imagen, std:
   std::vector<float> escalas(n);
   for (std::uint64_t j = 0; j < n; ++j) escalas[j] = escala_latido(j, n, animacion.latido);
 
+  // Frames at the same scale have the same grid and the same colours: each
+  // scale's are worked out once, for the first frame at it, and copied for
+  // the others (the heartbeat repeats its scales; without it every frame is
+  // at 1.0).
+  std::vector<std::uint64_t> primera(n);
+  {
+    std::vector<std::uint64_t> distintas;  // first frame of every scale met so far
+    for (std::uint64_t j = 0; j < n; ++j) {
+      const auto previa = std::find_if(distintas.begin(), distintas.end(),
+                                       [&](std::uint64_t k) { return escalas[k] == escalas[j]; });
+      if (previa != distintas.end()) {
+        primera[j] = *previa;
+      } else {
+        primera[j] = j;
+        distintas.push_back(j);
+      }
+    }
+  }
+
   // A factor of exactly 1.0 is the figure itself; any other is read through
   // the zoom maps without building the zoomed picture.
   std::vector<Rejilla> rejillas;
   rejillas.reserve(n);
   std::optional<RejillasEscaladas> escaladas;
   for (std::uint64_t j = 0; j < n; ++j) {
-    if (escalas[j] == 1.0f) {
+    if (primera[j] != j) {
+      rejillas.push_back(rejillas[primera[j]]);
+    } else if (escalas[j] == 1.0f) {
       rejillas.push_back(rejilla_en(silueta, columnas));
     } else {
       if (!escaladas) escaladas.emplace(silueta);
@@ -94,27 +118,18 @@ Resultado<std::vector<std::string>> animar_texto(ImagenDecodificada imagen, std:
     return ErrorDibujo::opcion_invalida("texto demasiado grande: la animación pasaría de " +
                                         std::to_string(BYTES_ANIMACION_MAXIMOS) + " bytes");
 
-  // The colours average single pixels, so the zoomed picture is built
-  // without its summed-area table.
+  // Only figure cells ever show a colour, so only they are averaged; a
+  // zoomed frame's colours are read from the picture through the zoom maps.
   std::vector<ColoresRejilla> colores;
   if (opciones.color) {
     colores.reserve(n);
-    // Frames at the same scale have the same colours: each scale's grid is
-    // worked out once (the heartbeat repeats its scales; without it every
-    // frame is at 1.0) and copied for the others.
-    std::vector<std::pair<float, std::uint64_t>> hechas;  // scale, frame that holds its grid
     for (std::uint64_t j = 0; j < n; ++j) {
-      const auto previa = std::find_if(hechas.begin(), hechas.end(),
-                                       [&](const auto& h) { return h.first == escalas[j]; });
-      if (previa != hechas.end()) {
-        colores.push_back(colores[previa->second]);
-        continue;
-      }
-      hechas.emplace_back(escalas[j], j);
-      if (escalas[j] == 1.0f)
-        colores.push_back(colores_de_celdas(silueta, columnas));
+      if (primera[j] != j)
+        colores.push_back(colores[primera[j]]);
+      else if (escalas[j] == 1.0f)
+        colores.push_back(colores_de_celdas(silueta, columnas, &rejillas[j]));
       else
-        colores.push_back(colores_de_celdas(escalar_pixeles(silueta, escalas[j]), columnas));
+        colores.push_back(colores_escalados(*escaladas, escalas[j], columnas, &rejillas[j]));
     }
   }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "animacion/fotogramas/animacion.hpp"
@@ -21,6 +22,31 @@ std::vector<std::uint64_t> mapa_escala(std::uint64_t n, float factor) {
     }
   }
   return mapa;
+}
+
+std::vector<std::uint64_t> primeras_columnas(const std::vector<std::uint64_t>& mapa_x) {
+  const std::uint64_t w = mapa_x.size();
+  // The valid entries must be contiguous and non-decreasing (any positive
+  // factor gives such a map).
+  std::uint64_t xa = w, xb = w;
+  for (std::uint64_t x = 0; x < w; ++x) {
+    if (mapa_x[x] == FUERA) {
+      if (xa != w && xb == w) xb = x;
+      continue;
+    }
+    if (xa == w) {
+      xa = x;
+    } else if (xb != w || mapa_x[x] < mapa_x[x - 1]) {
+      return {};
+    }
+  }
+  if (xa == w) xa = xb = 0;  // no column sees the picture
+  std::vector<std::uint64_t> primera_x(w + 1);
+  std::uint64_t b = 0;
+  for (std::uint64_t x = xa; x < xb; ++x)
+    while (b <= mapa_x[x]) primera_x[b++] = x;
+  while (b <= w) primera_x[b++] = xb;
+  return primera_x;
 }
 
 Silueta escalar_silueta(const Silueta& silueta, float factor) {
@@ -44,13 +70,16 @@ Silueta escalar_pixeles(const Silueta& silueta, float factor) {
   const bool con_colores = !silueta.colores.empty();
   z.mascara.assign(w * h, 0);
   if (con_colores) z.colores = ColoresPixeles::negros(w * h, silueta.colores.disposicion());
+  // Source rows through fila_mascara: the silhouette may keep its table alone.
+  std::vector<std::uint8_t> fila(w);
   for (std::uint64_t y = 0; y < h; ++y) {
     if (mapa_y[y] == FUERA) continue;
+    silueta.fila_mascara(mapa_y[y], fila.data());
     const std::uint64_t origen = mapa_y[y] * w;
     const std::uint64_t destino = y * w;
     for (std::uint64_t x = 0; x < w; ++x) {
       if (mapa_x[x] == FUERA) continue;
-      z.mascara[destino + x] = silueta.mascara[origen + mapa_x[x]];
+      z.mascara[destino + x] = fila[mapa_x[x]];
       if (con_colores) z.colores.copiar_pixel(destino + x, silueta.colores, origen + mapa_x[x]);
     }
   }
@@ -61,32 +90,81 @@ RejillasEscaladas::RejillasEscaladas(const Silueta& silueta) : silueta_(silueta)
   const std::uint64_t w = silueta.ancho_px;
   const std::uint64_t h = silueta.alto_px;
   if (w == 0 || h == 0 || w > UINT32_MAX) return;
-  const std::uint8_t* m = silueta.mascara.data();
-  std::uint64_t tramos = 0;
-  for (std::uint64_t y = 0; y < h; ++y) {
-    const std::uint8_t* fila = m + y * w;
-    for (std::uint64_t x = 0; x < w; ++x) tramos += fila[x] != 0 && (x == 0 || fila[x - 1] == 0);
-  }
-  // Runs only pay off for figures with few of them; a speckled mask is
-  // read directly instead of being copied into something larger.
-  const std::uint64_t bytes = 8 * (h + 1) + 8 * tramos;
-  if (bytes > silueta.mascara.size() / 2) return;
+  // Runs only pay off for figures with few of them (a smooth figure has a
+  // few a row); a speckled mask is read directly instead of being copied
+  // into something larger. Each row is read once (from the table, when the
+  // mask is not kept), its runs appended until they pass a budget of an
+  // eighth of a byte a pixel, which also bounds what they cost beside the
+  // picture before they are given up.
+  const std::uint64_t presupuesto = w * h / 8;
+  FilaCopiada copia;
   inicio_.reserve(h + 1);
-  tramos_.reserve(2 * tramos);
+  // Reserved whole and never moved: only the pages the runs fill are touched.
+  tramos_.reserve(presupuesto / 4 + w + 2);  // the last row may pass the budget by a row
   for (std::uint64_t y = 0; y < h; ++y) {
     inicio_.push_back(tramos_.size() / 2);
-    const std::uint8_t* fila = m + y * w;
-    std::uint64_t x = 0;
-    while (x < w) {
-      while (x < w && fila[x] == 0) ++x;
-      if (x == w) break;
-      const std::uint64_t desde = x;
-      while (x < w && fila[x] != 0) ++x;
-      tramos_.push_back(static_cast<std::uint32_t>(desde));
-      tramos_.push_back(static_cast<std::uint32_t>(x));
+    anadir_tramos(fila_fuente(y, copia), w, tramos_);
+    if (4 * tramos_.size() > presupuesto) {
+      std::vector<std::uint64_t>().swap(inicio_);
+      std::vector<std::uint32_t>().swap(tramos_);
+      return;
     }
   }
   inicio_.push_back(tramos_.size() / 2);
+}
+
+void RejillasEscaladas::anadir_tramos(const std::uint8_t* fila, std::uint64_t w, std::vector<std::uint32_t>& tramos) {
+  // Eight pixels at a time through stretches all background (eight zero
+  // bytes) or all figure (eight ones), one at a time at their ends.
+  constexpr std::uint64_t UNOS = 0x0101010101010101u;
+  auto ocho = [fila](std::uint64_t x) {
+    std::uint64_t v;
+    std::memcpy(&v, fila + x, 8);
+    return v;
+  };
+  std::uint64_t x = 0;
+  while (x < w) {
+    while (x + 8 <= w && ocho(x) == 0) x += 8;
+    while (x < w && fila[x] == 0) ++x;
+    if (x == w) break;
+    const std::uint64_t desde = x;
+    while (x + 8 <= w && ocho(x) == UNOS) x += 8;
+    while (x < w && fila[x] != 0) ++x;
+    tramos.push_back(static_cast<std::uint32_t>(desde));
+    tramos.push_back(static_cast<std::uint32_t>(x));
+  }
+}
+
+const std::uint8_t* RejillasEscaladas::fila_fuente(std::uint64_t fila, FilaCopiada& copia) const {
+  const std::uint64_t w = silueta_.ancho_px;
+  if (silueta_.mascara.size() == w * silueta_.alto_px) return silueta_.mascara.data() + fila * w;
+  // Pixel x of the row is the difference of two neighbouring column sums
+  // of the row (table rows `fila` and `fila` − 1), mod 2^16: the column sums
+  // in one pass, their differences in another, both free of a dependence
+  // from one pixel to the next.
+  copia.columnas.resize(w);
+  copia.pixeles.resize(w);
+  std::uint16_t* c = copia.columnas.data();
+  std::uint8_t* p = copia.pixeles.data();
+  const std::uint16_t* abajo = silueta_.sumas.data() + fila * w;
+  if (fila == 0) {
+    std::memcpy(c, abajo, 2 * w);
+  } else {
+    const std::uint16_t* arriba = abajo - w;
+    for (std::uint64_t x = 0; x < w; ++x) c[x] = static_cast<std::uint16_t>(abajo[x] - arriba[x]);
+  }
+  p[0] = static_cast<std::uint8_t>(c[0]);
+  for (std::uint64_t x = 1; x < w; ++x) p[x] = static_cast<std::uint8_t>(c[x] - c[x - 1]);
+  return p;
+}
+
+std::span<const std::uint32_t> RejillasEscaladas::tramos_de(std::uint64_t fila, FilaCopiada& copia,
+                                                            std::vector<std::uint32_t>& propios) const {
+  if (!inicio_.empty())
+    return {tramos_.data() + 2 * inicio_[fila], static_cast<std::size_t>(2 * (inicio_[fila + 1] - inicio_[fila]))};
+  propios.clear();
+  anadir_tramos(fila_fuente(fila, copia), silueta_.ancho_px, propios);
+  return {propios.data(), propios.size()};
 }
 
 void RejillasEscaladas::sumar_fila(std::uint64_t fila, bool por_tramos,
@@ -95,11 +173,12 @@ void RejillasEscaladas::sumar_fila(std::uint64_t fila, bool por_tramos,
                                    const std::vector<std::uint64_t>& x0,
                                    const std::vector<std::uint64_t>& x1,
                                    std::vector<std::uint64_t>& prefijo,
-                                   std::vector<std::uint64_t>& suma) const {
+                                   std::vector<std::uint64_t>& suma,
+                                   FilaCopiada& copia) const {
   const std::uint64_t columnas = x0.size();
   if (!por_tramos) {
     const std::uint64_t w = silueta_.ancho_px;
-    const std::uint8_t* origen = silueta_.mascara.data() + fila * w;
+    const std::uint8_t* origen = fila_fuente(fila, copia);
     prefijo[0] = 0;
     for (std::uint64_t x = 0; x < w; ++x)
       prefijo[x + 1] = prefijo[x] + (mapa_x[x] == FUERA ? 0 : origen[mapa_x[x]]);
@@ -141,34 +220,11 @@ Rejilla RejillasEscaladas::en(float factor, std::uint64_t columnas) const {
   const auto mapa_x = mapa_escala(w, factor);
   const auto mapa_y = mapa_escala(h, factor);
 
-  // The runs need a column map that keeps order: its valid entries
-  // contiguous and non-decreasing (any positive factor gives one).
-  bool por_tramos = !inicio_.empty();
-  std::uint64_t xa = w, xb = w;
-  for (std::uint64_t x = 0; por_tramos && x < w; ++x) {
-    if (mapa_x[x] == FUERA) {
-      if (xa != w && xb == w) xb = x;
-      continue;
-    }
-    if (xa == w) {
-      xa = x;
-    } else if (xb != w || mapa_x[x] < mapa_x[x - 1]) {
-      por_tramos = false;
-    }
-  }
   std::vector<std::uint64_t> primera_x;
+  if (!inicio_.empty()) primera_x = primeras_columnas(mapa_x);
+  const bool por_tramos = !primera_x.empty();
   std::vector<std::uint64_t> prefijo;
-  if (por_tramos) {
-    if (xa == w) xa = xb = 0;  // no column sees the picture
-    // primera_x[b] = first zoomed column showing a source column ≥ b.
-    primera_x.resize(w + 1);
-    std::uint64_t b = 0;
-    for (std::uint64_t x = xa; x < xb; ++x)
-      while (b <= mapa_x[x]) primera_x[b++] = x;
-    while (b <= w) primera_x[b++] = xb;
-  } else {
-    prefijo.resize(w + 1);
-  }
+  if (!por_tramos) prefijo.resize(w + 1);
 
   std::vector<std::uint64_t> x0(columnas), x1(columnas);
   for (std::uint64_t i = 0; i < columnas; ++i) {
@@ -181,6 +237,7 @@ Rejilla RejillasEscaladas::en(float factor, std::uint64_t columnas) const {
   rejilla.num_filas = g.filas;
   rejilla.celdas.assign(g.filas * columnas, 0);
   std::vector<std::uint64_t> suma(columnas), acumulado(columnas);
+  FilaCopiada copia;
   std::uint64_t fila_sumada = FUERA;
   for (std::uint64_t r = 0; r < g.filas; ++r) {
     const std::uint64_t y0 = g.y0(r), y1 = g.y1(r);
@@ -189,7 +246,7 @@ Rejilla RejillasEscaladas::en(float factor, std::uint64_t columnas) const {
       const std::uint64_t fuente = mapa_y[y];
       if (fuente == FUERA) continue;
       if (fuente != fila_sumada) {
-        sumar_fila(fuente, por_tramos, mapa_x, primera_x, x0, x1, prefijo, suma);
+        sumar_fila(fuente, por_tramos, mapa_x, primera_x, x0, x1, prefijo, suma, copia);
         fila_sumada = fuente;
       }
       for (std::uint64_t i = 0; i < columnas; ++i) acumulado[i] += suma[i];

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/figura/colores_celdas.hpp"
+#include "core/figura/colores_lineales.hpp"
 #include "core/figura/pixeles.hpp"
 #include "core/figura/rejilla.hpp"
 
@@ -23,28 +24,8 @@ namespace tipomorfo {
 
 namespace {
 
-// valor[1][c] = (c / 255)^2.2; valor[0][c] = 0, what a background pixel adds.
-struct Lineal {
-  float valor[2][256];
-  Lineal() {
-    for (int c = 0; c < 256; ++c) {
-      valor[0][c] = 0.0f;
-      valor[1][c] = std::pow(static_cast<float>(c) / 255.0f, 2.2f);
-    }
-  }
-};
-
-std::uint8_t codificar(float suma, float divisor) {
-  const float v = std::round(std::pow(suma / divisor, 0.45454544f) * 255.0f);
-  if (!(v > 0.0f)) return 0;
-  if (v >= 255.0f) return 255;
-  return static_cast<std::uint8_t>(v);
-}
-
-struct Suma {
-  float rojo = 0.0f, verde = 0.0f, azul = 0.0f;
-  std::uint64_t usados = 0;
-};
+using Lineal = lineal::Tabla;
+using lineal::Suma;
 
 // Adds the linear values of the pixels of a segment that is figure
 // throughout, left to right. `lin` is the table of a figure pixel.
@@ -86,12 +67,12 @@ inline void sumar_cuatro_llenos(const std::uint8_t* const (&p)[4], std::size_t a
 // +0.0 (the table of index 0), which leaves a sum of non-negative terms
 // unchanged, so there is no branch per pixel.
 template <class L>
-inline void sumar_mixto(const std::uint8_t* p, const std::uint8_t* mf, std::size_t ancho, const Lineal& lineal,
+inline void sumar_mixto(const std::uint8_t* p, const std::uint8_t* mf, std::size_t ancho, const Lineal& tabla,
                         Suma& s) noexcept {
   for (std::size_t x = 0; x < ancho; ++x, p += L::paso) {
     const pixeles::Rgba c = L::leer(p);
     const unsigned figura = mf[x] == 1;
-    const float* lin = lineal.valor[figura];
+    const float* lin = tabla.valor[figura];
     s.rojo += lin[c.r];
     s.verde += lin[c.g];
     s.azul += lin[c.b];
@@ -101,8 +82,8 @@ inline void sumar_mixto(const std::uint8_t* p, const std::uint8_t* mf, std::size
 
 template <class L>
 void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* solo_figura, Rgb* celdas) {
-  const Lineal lineal;
-  const float* lin = lineal.valor[1];
+  const Lineal tabla;
+  const float* lin = tabla.valor[1];
   const std::size_t ancho = silueta.ancho_px;
   const std::size_t columnas = g.columnas;
   // A segment of a cell in one pixel row is counted first: all background
@@ -155,7 +136,7 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
         } else {
           silueta.tramo_mascara(y, x0[i], x1[i], tramo.data());
         }
-        sumar_mixto<L>(pf + x0[i] * L::paso, mf, w, lineal, sumas[i]);
+        sumar_mixto<L>(pf + x0[i] * L::paso, mf, w, tabla, sumas[i]);
       }
       std::size_t k = 0;
       for (; k + 4 <= llenas.size(); k += 4) {
@@ -178,8 +159,7 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
     for (const std::size_t i : elegidas) {
       const Suma& s = sumas[i];
       if (s.usados == 0) continue;  // (0, 0, 0)
-      const float divisor = static_cast<float>(s.usados);
-      celdas[i] = Rgb{codificar(s.rojo, divisor), codificar(s.verde, divisor), codificar(s.azul, divisor)};
+      celdas[i] = lineal::media(s);
     }
   }
 }
@@ -187,7 +167,7 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
 // One cell at a time, every pixel through the mask: the plain twin.
 template <class L>
 void promediar_simple(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* solo_figura, Rgb* celdas) {
-  const Lineal lineal;
+  const Lineal tabla;
   const std::uint8_t* muestras = silueta.colores.muestras();
   std::vector<std::uint8_t> tramo;
   for (std::uint64_t r = 0; r < g.filas; ++r) {
@@ -200,16 +180,14 @@ void promediar_simple(const Silueta& silueta, const GeometriaCeldas& g, const Re
         for (std::uint64_t x = g.x0(i); x < g.x1(i); ++x) {
           if (tramo[x - g.x0(i)] != 1) continue;
           const pixeles::Rgba c = L::leer(muestras + (y * silueta.ancho_px + x) * L::paso);
-          s.rojo += lineal.valor[1][c.r];
-          s.verde += lineal.valor[1][c.g];
-          s.azul += lineal.valor[1][c.b];
+          s.rojo += tabla.valor[1][c.r];
+          s.verde += tabla.valor[1][c.g];
+          s.azul += tabla.valor[1][c.b];
           ++s.usados;
         }
       }
       if (s.usados == 0) continue;
-      const float divisor = static_cast<float>(s.usados);
-      celdas[r * g.columnas + i] =
-          Rgb{codificar(s.rojo, divisor), codificar(s.verde, divisor), codificar(s.azul, divisor)};
+      celdas[r * g.columnas + i] = lineal::media(s);
     }
   }
 }

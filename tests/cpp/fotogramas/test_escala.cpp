@@ -80,6 +80,7 @@ TEST(RejillasEscaladas, IgualQueLaRejillaDeLaSiluetaEscalada) {
       {"borde", 64, 64, [](auto x, auto y) { return x == 0 || y == 63 || x == 63; }},
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
+  int caminos[2] = {};  // silhouettes read row by row, by prepared runs
   const std::vector<float> factores = {0.05f, 0.3f, 0.5f, 0.8f, 0.93f, 0.999f, 1.0f,
                                        1.25f, 3.0f,  -0.6f, 0.0f, nan,  1e-30f};
   for (const Caso& caso : casos) {
@@ -88,6 +89,7 @@ TEST(RejillasEscaladas, IgualQueLaRejillaDeLaSiluetaEscalada) {
     for (float aspecto : {2.0f, 0.7f, 0.2f}) {
       const Silueta s = silueta_con(caso.ancho, caso.alto, aspecto, caso.figura);
       const RejillasEscaladas escaladas(s);
+      ++caminos[escaladas.con_tramos()];
       for (float f : factores) {
         const Silueta z = escalar_silueta(s, f);
         for (std::uint64_t c : columnas) {
@@ -102,6 +104,8 @@ TEST(RejillasEscaladas, IgualQueLaRejillaDeLaSiluetaEscalada) {
       }
     }
   }
+  EXPECT_GT(caminos[0], 0);
+  EXPECT_GT(caminos[1], 0);
 }
 
 TEST(RejillasEscaladas, LatidoDeUnaFiguraGrande) {
