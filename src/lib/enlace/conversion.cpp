@@ -67,11 +67,14 @@ auto con_nota(const char* parametro, F&& f) -> decltype(f()) {
 
 // --- the simple rules, without the note ---
 
-std::string texto_crudo(PyObject* o) {
+TextoUtf8 utf8_crudo(PyObject* o) {
   if (!PyUnicode_Check(o)) error_tipo("se esperaba str, no " + nombre_tipo(o));
   Ref b = Ref::nueva(PyUnicode_AsUTF8String(o));  // UnicodeEncodeError for lone surrogates
-  return std::string(PyBytes_AsString(b.get()), static_cast<std::size_t>(PyBytes_Size(b.get())));
+  const std::string_view vista(PyBytes_AsString(b.get()), static_cast<std::size_t>(PyBytes_Size(b.get())));
+  return TextoUtf8(std::move(b), vista);
 }
+
+std::string texto_crudo(PyObject* o) { return std::string(utf8_crudo(o).vista()); }
 
 std::uint64_t cuenta_cruda(PyObject* o) {
   Ref entero = Ref::nueva(PyNumber_Index(o));
@@ -195,6 +198,15 @@ auto intentar(const char* forma, Rechazo& rechazo, F&& f) -> std::optional<declt
 
 std::string texto(PyObject* o, const char* parametro) {
   return con_nota(parametro, [&] { return texto_crudo(o); });
+}
+
+TextoUtf8 texto_utf8(PyObject* o, const char* parametro) {
+  return con_nota(parametro, [&] { return utf8_crudo(o); });
+}
+
+std::optional<TextoUtf8> texto_utf8_opcional(PyObject* o, const char* parametro) {
+  if (o == Py_None) return std::nullopt;
+  return texto_utf8(o, parametro);
 }
 
 std::optional<std::string> texto_opcional(PyObject* o, const char* parametro) {
