@@ -106,7 +106,7 @@ TEST(Letras, IgualQueLaListaCompleta) {
   std::vector<std::string> textos = {
       "", "x", " x ", "hola mundo", "  hola \t mundo \n", "a  b", "a\r\nb\r\n\r\n", "a\r\r\n", "a\n\r\n",
       "e\xCC\x81 \xCC\x81x", "\t\xCC\x81", familia + " " + familia, "\xF0\x9F\x87\xAA\xF0\x9F\x87\xB8\xF0\x9F\x87\xAA",
-      "\xFF  \xC3", "a\xC2\xA0b", "a\xE3\x80\x80", "\xC2\x85x", "a \xC2", "\xE2\x80\x8B", "ab\n", " \n"};
+      "\xFF  \xC3", "a\xC2\xA0" "b", "a\xE3\x80\x80", "\xC2\x85x", "a \xC2", "\xE2\x80\x8B", "ab\n", " \n"};
   const std::vector<std::string> piezas = {"a", " ", "  ", "\r", "\n", "\r\n", "\t", "\xCC\x81", "\xE2\x80\x8D",
                                            "\xF0\x9F\x87\xAA", "\xFF", "\xC2\xA0", "\xE0\xA4\xBF", "\xC3"};
   std::mt19937 azar(18);
