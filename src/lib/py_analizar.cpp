@@ -75,12 +75,12 @@ enlace::Ref analizar(PyObject* args, PyObject* kwargs) {
 
   // Converted in signature order: the first refusal is the one raised.
   const Imagen imagen = enlace::imagen(a[0], "imagen");
-  const std::optional<std::string> texto = a[1] ? enlace::texto_opcional(a[1], "texto") : std::nullopt;
+  const std::optional<enlace::TextoUtf8> texto = a[1] ? enlace::texto_utf8_opcional(a[1], "texto") : std::nullopt;
   const Opciones opciones = convertir_opciones_dibujo<PARAMETROS>(a);
 
   ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen, enlace::hay_que_parar, Paleta::Indices));
   std::optional<std::string_view> vista;
-  if (texto) vista = *texto;
+  if (texto) vista = texto->vista();
   const Analisis analisis = enlace::exigir(analizar_silueta(std::move(decodificada), vista, opciones));
   return a_dict(analisis);
 }

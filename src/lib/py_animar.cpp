@@ -35,7 +35,7 @@ enlace::Ref animar(PyObject* args, PyObject* kwargs) {
 
   // Converted in signature order: the first refusal is the one raised.
   const Imagen imagen = enlace::imagen(a[0], "imagen");
-  const std::string texto = enlace::texto(a[1], "texto");
+  const enlace::TextoUtf8 texto = enlace::texto_utf8(a[1], "texto");
   OpcionesAnimacion animacion;
   animacion.fotogramas = a[2] ? enlace::cuenta_opcional(a[2], "fotogramas") : std::nullopt;
   animacion.paso = a[3] ? enlace::cuenta(a[3], "paso") : 1;
@@ -43,7 +43,7 @@ enlace::Ref animar(PyObject* args, PyObject* kwargs) {
   const Opciones o = convertir_opciones_dibujo<PARAMETROS>(a);
   ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen, enlace::hay_que_parar, Paleta::Indices));
   return enlace::a_lista_str(
-      enlace::exigir(animar_texto(std::move(decodificada), texto, o, animacion)));
+      enlace::exigir(animar_texto(std::move(decodificada), texto.vista(), o, animacion)));
 }
 
 }  // namespace

@@ -87,6 +87,25 @@ def test_la_rueda_cuenta_con_unicode_17():
     assert letras("क्षa") == 2 and letras("👨\u200d👩\u200d👧\u200d👦🇪🇸") == 2
 
 
+class IsasciiMentiroso(str):
+    def isascii(self):
+        return True
+
+
+@pytest.mark.parametrize("cuerpo,letras", [("abcdefghij", 10), ("añbç€d", 6), ("x\u0301y", 2)])
+def test_texto_largo_como_su_principio(cuerpo, letras):
+    """A long str (an ASCII one is read in place where the interpreter allows)
+    draws as its first letters do, is counted whole, and a lone surrogate
+    anywhere in it is refused as in a short one."""
+    largo = cuerpo * 20_000
+    esperado = tipomorfo.dibujar(FIGURA, cuerpo * 40, ancho=1, repetir=False)
+    assert tipomorfo.dibujar(FIGURA, largo, ancho=1, repetir=False) == esperado
+    assert tipomorfo.dibujar(FIGURA, IsasciiMentiroso(largo), ancho=1, repetir=False) == esperado
+    assert tipomorfo.analizar(FIGURA, largo, ancho=1)["texto_letras"] == letras * 20_000
+    with pytest.raises(UnicodeEncodeError):
+        tipomorfo.dibujar(FIGURA, largo + "\ud800", ancho=1)
+
+
 def segmentacion(puntos):
     """The line of the test file that the module's letters give for the code points."""
     letras_modulo = partir("".join(map(chr, puntos)))

@@ -25,7 +25,7 @@ constexpr std::uint64_t CELDAS_MINIMAS_POR_FOTOGRAMA = 64;
 
 Resultado<std::uint64_t> columnas_de(const Silueta& silueta, const Letras& letras,
                                      const Opciones& opciones) {
-  if (opciones.ancho.es_auto()) return ancho_automatico(silueta, letras.propias);
+  if (opciones.ancho.es_auto()) return ancho_automatico(silueta, letras.propias());
   return opciones.ancho.columnas();
 }
 
@@ -64,7 +64,7 @@ Resultado<std::vector<std::string>> animar_texto(ImagenDecodificada imagen, std:
 
   auto letras_r = preparar_letras(texto, opciones.espacios, opciones.repetir);
   TM_PROBAR(letras_r);
-  const Letras letras = std::move(letras_r).valor();
+  Letras letras = std::move(letras_r).valor();
 
   // The width is chosen on the unzoomed figure and kept for every frame.
   auto columnas_r = columnas_de(silueta, letras, opciones);
@@ -73,7 +73,7 @@ Resultado<std::vector<std::string>> animar_texto(ImagenDecodificada imagen, std:
   TM_PROBAR(comprobar_columnas(silueta, columnas));
 
   const std::uint64_t n = animacion.fotogramas.value_or(
-      fotogramas_automaticos(letras.lista.size(), animacion.paso, animacion.latido));
+      fotogramas_automaticos(letras.cuantas(), animacion.paso, animacion.latido));
   TM_PROBAR(comprobar_fotogramas(silueta, columnas, n));
 
   std::vector<float> escalas(n);
@@ -137,6 +137,7 @@ Resultado<std::vector<std::string>> animar_texto(ImagenDecodificada imagen, std:
   std::vector<std::uint64_t> desfases(n);
   for (std::uint64_t j = 0; j < n; ++j) desfases[j] = opciones.desfase + j * animacion.paso;
 
+  preparar_para(letras, rejillas, desfases);
   return rellenar(rejillas, colores, letras, desfases);
 }
 

@@ -2,7 +2,6 @@
 // probes, the reference widths and the analysed width) from its
 // summed-area table. Steps run in a fixed order; the first failure wins.
 #include "core/analisis/analisis.hpp"
-#include "core/comun/unicode.hpp"
 #include "core/dibujo/dibujo.hpp"
 #include "core/dibujo/letras.hpp"
 
@@ -29,7 +28,7 @@ Resultado<Analisis> analizar_silueta(ImagenDecodificada imagen,
     // The text's own letters, counted as the drawing would lay them out:
     // no trimming and no emptiness test, so a blank text counts 0 and the
     // width search reports it.
-    const std::uint64_t letras = contar_grafemas(normalizar_espacios(*texto, opciones.espacios));
+    const std::uint64_t letras = contar_letras(*texto, opciones.espacios);
     analisis.texto_letras = letras;
     Resultado<std::uint64_t> recomendado = ancho_automatico(silueta, letras);
     if (opciones.ancho.es_auto()) {

@@ -70,7 +70,7 @@ Resultado<std::string> dibujar_texto(ImagenDecodificada imagen, std::string_view
 
   std::uint64_t columnas = opciones.ancho.columnas();
   if (opciones.ancho.es_auto()) {
-    auto automatico = ancho_automatico(*silueta, letras->propias);
+    auto automatico = ancho_automatico(*silueta, letras->propias());
     if (!automatico) return std::move(automatico).error();
     columnas = *automatico;
   }
@@ -82,6 +82,9 @@ Resultado<std::string> dibujar_texto(ImagenDecodificada imagen, std::string_view
   if (cota_bytes_texto(rejillas, *letras, opciones.color) > BYTES_TEXTO_MAXIMOS)
     return ErrorDibujo::opcion_invalida("texto demasiado grande: el dibujo pasaría de " +
                                         std::to_string(BYTES_TEXTO_MAXIMOS) + " bytes");
+
+  // Only the letters the grid takes are segmented and kept.
+  preparar_para(*letras, rejillas, {opciones.desfase});
 
   std::vector<ColoresRejilla> colores;
   // Only cells that receive a visible letter show their colour.

@@ -2,6 +2,9 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "core/comun/unicode.hpp"
 
 namespace tipomorfo {
@@ -83,6 +86,73 @@ std::string todos(std::string_view texto) {
   return s;
 }
 
+// The normalised text when it is a piece of the text itself, so that no copy
+// is needed; empty when the mode changes something inside it. In "normal"
+// mode that is a text whose inner whitespace is single U+0020 characters;
+// "sin" allows no inner whitespace; "todos" allows only U+0020 before the
+// final line breaks (LF or CR LF). Leading and trailing whitespace the mode
+// drops is simply left out of the piece. A test holds it equal to
+// normalizar_espacios wherever it answers.
+std::optional<std::string_view> como_vista(std::string_view texto, Espacios espacios) {
+  if (espacios == Espacios::Todos) {
+    std::size_t fin = texto.size();
+    while (fin > 0 && texto[fin - 1] == '\n') {
+      --fin;
+      if (fin > 0 && texto[fin - 1] == '\r') --fin;
+    }
+    for (std::size_t i = 0; i < fin;) {
+      const Caracter c = primer_caracter(texto.substr(i, fin - i));
+      if (c.blanco && texto[i] != ' ') return std::nullopt;
+      i += c.largo;
+    }
+    return texto.substr(0, fin);
+  }
+  // Normal and Sin: from the first visible character to the end of the last.
+  constexpr std::size_t NINGUNO = std::string_view::npos;
+  std::size_t primero = NINGUNO;
+  std::size_t fin = 0;
+  bool hueco = false;      // whitespace since the last visible character
+  bool hueco_malo = false;  // ... that the mode would change
+  for (std::size_t i = 0; i < texto.size();) {
+    const Caracter c = primer_caracter(texto.substr(i));
+    if (c.blanco) {
+      if (primero != NINGUNO) {
+        hueco_malo = hueco_malo || hueco || espacios == Espacios::Sin || texto[i] != ' ';
+        hueco = true;
+      }
+    } else {
+      if (hueco_malo) return std::nullopt;
+      if (primero == NINGUNO) primero = i;
+      hueco = false;
+      fin = i + c.largo;
+    }
+    i += c.largo;
+  }
+  if (primero == NINGUNO) return std::string_view{};
+  return texto.substr(primero, fin - primero);
+}
+
+// Clusters of an already normalised text, and the longest one's length.
+struct Cuenta {
+  std::uint64_t letras = 0;
+  std::uint64_t mayor = 0;
+};
+
+Cuenta contar(std::string_view texto) noexcept {
+  Cuenta c;
+  while (!texto.empty()) {
+    const std::size_t n = largo_primer_grafema(texto);
+    ++c.letras;
+    if (n > c.mayor) c.mayor = n;
+    texto.remove_prefix(n);
+  }
+  return c;
+}
+
+bool se_ve(std::string_view letra) noexcept { return !es_blanco(letra); }
+
+constexpr std::string_view SEPARADOR = " ";
+
 }  // namespace
 
 std::string normalizar_espacios(std::string_view texto, Espacios espacios) {
@@ -97,17 +167,136 @@ std::string normalizar_espacios(std::string_view texto, Espacios espacios) {
   return normal(texto);
 }
 
+std::uint64_t contar_letras(std::string_view texto, Espacios espacios) {
+  if (const auto vista = como_vista(texto, espacios)) return contar(*vista).letras;
+  return contar(normalizar_espacios(texto, espacios)).letras;
+}
+
+std::uint64_t contar_letras_simple(std::string_view texto, Espacios espacios) {
+  return separar_grafemas(normalizar_espacios(texto, espacios)).size();
+}
+
+Letras Letras::de_lista(const std::vector<std::string>& lista, std::uint64_t propias, bool repetir) {
+  Letras l;
+  l.completa_ = true;
+  l.repetir_ = repetir;
+  l.propias_ = propias;
+  l.cuantas_ = lista.size();
+  Ventana v;
+  v.limites.push_back(0);
+  for (const std::string& letra : lista) {
+    l.copia_ += letra;
+    v.limites.push_back(l.copia_.size());
+    v.visibles.push_back(se_ve(letra) ? 1 : 0);
+    l.bytes_maximos_ = std::max<std::uint64_t>(l.bytes_maximos_, letra.size());
+  }
+  l.bytes_totales_ = l.copia_.size();
+  l.ventanas_.push_back(std::move(v));
+  return l;
+}
+
+const Letras::Ventana* Letras::ventana_de(std::uint64_t i) const noexcept {
+  // Windows are sorted and disjoint; there are few of them.
+  auto it = std::upper_bound(ventanas_.begin(), ventanas_.end(), i,
+                             [](std::uint64_t x, const Ventana& v) { return x < v.primera; });
+  if (it == ventanas_.begin()) return nullptr;
+  --it;
+  return i < it->fin() ? &*it : nullptr;
+}
+
+bool Letras::disponible(std::uint64_t i) const noexcept {
+  if (i >= cuantas_) return false;
+  if (separador_ && i == propias_) return true;
+  return ventana_de(i) != nullptr;
+}
+
+std::string_view Letras::letra(std::uint64_t i) const noexcept {
+  if (separador_ && i == propias_) return SEPARADOR;
+  const Ventana* v = ventana_de(i);
+  if (v == nullptr) return {};
+  const std::uint64_t k = i - v->primera;
+  return texto().substr(v->limites[k], v->limites[k + 1] - v->limites[k]);
+}
+
+bool Letras::visible(std::uint64_t i) const noexcept {
+  if (separador_ && i == propias_) return false;
+  const Ventana* v = ventana_de(i);
+  return v != nullptr && v->visibles[i - v->primera] != 0;
+}
+
+void Letras::preparar(std::vector<Tramo> tramos) {
+  if (completa_) return;
+  // Only letters of the text are stored; the separator is always there.
+  for (Tramo& t : tramos) {
+    if (t.desde >= propias_) t.cuantas = 0;
+    t.cuantas = std::min(t.cuantas, propias_ - std::min(t.desde, propias_));
+  }
+  std::erase_if(tramos, [](const Tramo& t) { return t.cuantas == 0; });
+  std::sort(tramos.begin(), tramos.end(), [](const Tramo& a, const Tramo& b) { return a.desde < b.desde; });
+  std::vector<Tramo> unidos;
+  for (const Tramo& t : tramos) {
+    if (!unidos.empty() && t.desde <= unidos.back().desde + unidos.back().cuantas) {
+      Tramo& u = unidos.back();
+      u.cuantas = std::max(u.desde + u.cuantas, t.desde + t.cuantas) - u.desde;
+    } else {
+      unidos.push_back(t);
+    }
+  }
+
+  ventanas_.clear();
+  const std::string_view todo = texto();
+  std::string_view resto = todo;
+  std::uint64_t indice = 0;
+  for (const Tramo& t : unidos) {
+    for (; indice < t.desde; ++indice) resto.remove_prefix(largo_primer_grafema(resto));
+    Ventana v;
+    v.primera = t.desde;
+    v.limites.reserve(t.cuantas + 1);
+    v.visibles.reserve(t.cuantas);
+    v.limites.push_back(todo.size() - resto.size());
+    for (; indice < t.desde + t.cuantas; ++indice) {
+      const std::size_t n = largo_primer_grafema(resto);
+      v.visibles.push_back(se_ve(resto.substr(0, n)) ? 1 : 0);
+      resto.remove_prefix(n);
+      v.limites.push_back(todo.size() - resto.size());
+    }
+    ventanas_.push_back(std::move(v));
+  }
+}
+
 Resultado<Letras> preparar_letras(std::string_view texto, Espacios espacios, bool repetir) {
   // Judged on the text as given: in "todos" mode a text of blanks would
   // otherwise draw a figure full of spaces.
   if (es_blanco(texto)) return ErrorDibujo::texto_vacio();
 
   Letras letras;
-  letras.repetir = repetir;
-  letras.lista = separar_grafemas(normalizar_espacios(texto, espacios));
-  letras.propias = letras.lista.size();
-  if (repetir && espacios == Espacios::Normal) letras.lista.emplace_back(" ");
+  letras.repetir_ = repetir;
+  if (const auto vista = como_vista(texto, espacios)) {
+    letras.externo_ = *vista;
+    letras.propio_ = false;
+  } else {
+    letras.copia_ = normalizar_espacios(texto, espacios);
+  }
+  const Cuenta cuenta = contar(letras.texto());
+  letras.propias_ = cuenta.letras;
+  letras.bytes_maximos_ = cuenta.mayor;
+  letras.bytes_totales_ = letras.texto().size();
+  letras.separador_ = repetir && espacios == Espacios::Normal;
+  letras.cuantas_ = letras.propias_;
+  if (letras.separador_) {
+    ++letras.cuantas_;
+    letras.bytes_totales_ += SEPARADOR.size();
+    letras.bytes_maximos_ = std::max<std::uint64_t>(letras.bytes_maximos_, SEPARADOR.size());
+  }
   return letras;
+}
+
+Resultado<Letras> preparar_letras_simple(std::string_view texto, Espacios espacios, bool repetir) {
+  if (es_blanco(texto)) return ErrorDibujo::texto_vacio();
+  std::vector<std::string> lista = separar_grafemas(normalizar_espacios(texto, espacios));
+  const std::uint64_t propias = lista.size();
+  if (repetir && espacios == Espacios::Normal) lista.emplace_back(SEPARADOR);
+  return Letras::de_lista(lista, propias, repetir);
 }
 
 }  // namespace tipomorfo

@@ -12,23 +12,17 @@ namespace tipomorfo {
 
 namespace {
 
-// The letters with what the hot loop needs to know about them, worked out
-// once per call instead of once per cell.
+// The letters with the counter's rule, worked out once per call instead of
+// once per cell.
 class Fuente {
  public:
-  explicit Fuente(const Letras& letras) : letras_(letras), n_(letras.lista.size()) {
-    visible_.reserve(letras.lista.size());
-    for (const std::string& l : letras.lista) {
-      visible_.push_back(!es_blanco(l));
-      bytes_ += l.size();
-    }
-  }
+  explicit Fuente(const Letras& letras) : letras_(letras), n_(letras.cuantas()) {}
 
   // Index of the letter for the current counter (n_ for a blank cell), and
   // the counter moved on by one cell.
   std::uint64_t tomar(std::uint64_t& contador) const noexcept {
     const std::uint64_t i = contador;
-    if (letras_.repetir) {
+    if (letras_.repetir()) {
       if (n_ != 0) contador = (i + 1 == n_) ? 0 : i + 1;
     } else if (i < n_) {
       contador = i + 1;
@@ -37,20 +31,19 @@ class Fuente {
   }
 
   bool hay(std::uint64_t i) const noexcept { return i < n_; }
-  const std::string& texto(std::uint64_t i) const noexcept { return letras_.lista[i]; }
-  bool visible(std::uint64_t i) const noexcept { return visible_[i] != 0; }
-  bool repetir() const noexcept { return letras_.repetir; }
-  std::uint64_t bytes_totales() const noexcept { return bytes_; }
+  std::string_view texto(std::uint64_t i) const noexcept { return letras_.letra(i); }
+  bool visible(std::uint64_t i) const noexcept { return letras_.visible(i); }
+  bool repetir() const noexcept { return letras_.repetir(); }
+  std::uint64_t bytes_totales() const noexcept { return letras_.bytes_totales(); }
   // Bytes of the average letter, rounded up; at least 1.
   std::uint64_t bytes_medios() const noexcept {
-    return n_ == 0 ? 1 : std::max<std::uint64_t>(1, bytes_ / n_ + (bytes_ % n_ != 0));
+    const std::uint64_t bytes = letras_.bytes_totales();
+    return n_ == 0 ? 1 : std::max<std::uint64_t>(1, bytes / n_ + (bytes % n_ != 0));
   }
 
  private:
   const Letras& letras_;
   std::uint64_t n_;
-  std::uint64_t bytes_ = 0;
-  std::vector<std::uint8_t> visible_;
 };
 
 void escribir_color(std::string& salida, Rgb c) {
@@ -100,7 +93,7 @@ void componer(std::string& salida, std::uint64_t fila, const Rejilla& rejilla,
       salida.push_back(' ');
       continue;
     }
-    const std::string& texto = fuente.texto(i);
+    const std::string_view texto = fuente.texto(i);
     if (fuente.visible(i)) {
       if (con_color && c < colores->columnas) {
         const Rgb& rgb = colores->en(fila, c);
@@ -164,8 +157,8 @@ std::size_t tamano_previsto(const Recorte& recorte, const Rejilla& rejilla, cons
 }  // namespace
 
 std::uint64_t contador_inicial(const Letras& letras, std::uint64_t desfase) noexcept {
-  const std::uint64_t n = letras.lista.size();
-  if (letras.repetir) return n == 0 ? 0 : desfase % n;
+  const std::uint64_t n = letras.cuantas();
+  if (letras.repetir()) return n == 0 ? 0 : desfase % n;
   return std::min(desfase, n);
 }
 
@@ -217,12 +210,32 @@ Resultado<std::vector<std::string>> rellenar(const std::vector<Rejilla>& rejilla
   return textos;
 }
 
+void preparar_para(Letras& letras, const std::vector<Rejilla>& rejillas,
+                   const std::vector<std::uint64_t>& desfases) {
+  const std::uint64_t n = letras.cuantas();
+  std::vector<Tramo> tramos;
+  const std::size_t fotogramas = std::min(rejillas.size(), desfases.size());
+  for (std::size_t h = 0; h < fotogramas; ++h) {
+    std::uint64_t figura = 0;
+    for (std::uint8_t c : rejillas[h].celdas) figura += c != 0;
+    const std::uint64_t desde = contador_inicial(letras, desfases[h]);
+    if (letras.repetir() && figura >= n) {
+      tramos.push_back({0, n});
+    } else if (letras.repetir() && desde + figura > n) {  // wraps around to the first letters
+      tramos.push_back({desde, n - desde});
+      tramos.push_back({0, desde + figura - n});
+    } else {
+      tramos.push_back({desde, figura});
+    }
+  }
+  letras.preparar(std::move(tramos));
+}
+
 std::uint64_t cota_bytes_texto(const std::vector<Rejilla>& rejillas, const Letras& letras,
                                bool color) noexcept {
   constexpr std::uint64_t SECUENCIA = secuencias::COLOR.size() + sizeof("255;255;255m") - 1;
   constexpr std::uint64_t FIN_DE_LINEA = secuencias::RESTABLECER.size() + 1;
-  std::uint64_t letra = 1;
-  for (const std::string& l : letras.lista) letra = std::max<std::uint64_t>(letra, l.size());
+  std::uint64_t letra = std::max<std::uint64_t>(1, letras.bytes_maximos());
   if (color) letra += SECUENCIA;
   // Grids hold fewer than 2^32 cells and the letter is capped at 2^31 bytes,
   // so no product overflows; the sum stops once past the limit.

@@ -14,6 +14,13 @@
 
 namespace tipomorfo {
 
+// Makes readable the letters the frames take (letras.preparar): from each
+// frame's counter (contador_inicial of its offset) as many as the frame's
+// grid has figure cells. rellenar, celdas_con_letra_visible and
+// componer_fila read only letters made readable before.
+void preparar_para(Letras& letras, const std::vector<Rejilla>& rejillas,
+                   const std::vector<std::uint64_t>& desfases);
+
 // One text per frame, min(grids, offsets) of them; SinSilueta when there is
 // no grid or no grid has a figure cell. colores may be empty; entry h, when
 // present, colours frame h.

@@ -41,6 +41,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -52,6 +54,22 @@
 namespace tipomorfo::enlace {
 
 std::string texto(PyObject* o, const char* parametro);
+
+// The texto rule for a text that may be long: its UTF-8 bytes without a copy
+// of our own. Views the bytes object the encoder made, which this holds, or
+// for a long ASCII str on CPython 3.10+ the str's own buffer (the str is
+// held then).
+class TextoUtf8 {
+ public:
+  TextoUtf8(Ref dueno, std::string_view vista) noexcept : dueno_(std::move(dueno)), vista_(vista) {}
+  std::string_view vista() const noexcept { return vista_; }
+
+ private:
+  Ref dueno_;
+  std::string_view vista_;
+};
+TextoUtf8 texto_utf8(PyObject* o, const char* parametro);
+std::optional<TextoUtf8> texto_utf8_opcional(PyObject* o, const char* parametro);
 std::optional<std::string> texto_opcional(PyObject* o, const char* parametro);
 std::uint64_t cuenta(PyObject* o, const char* parametro);
 std::optional<std::uint64_t> cuenta_opcional(PyObject* o, const char* parametro);

@@ -1,4 +1,5 @@
 #include "core/dibujo/relleno.hpp"
+#include "core/dibujo/letras.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,8 @@ Rejilla rejilla(std::vector<std::vector<int>> filas) {
   return r;
 }
 
-Letras letras(V lista, bool repetir, std::uint64_t propias = 0) {
-  Letras l;
-  l.propias = propias ? propias : lista.size();
-  l.lista = std::move(lista);
-  l.repetir = repetir;
-  return l;
+Letras letras(const V& lista, bool repetir, std::uint64_t propias = 0) {
+  return Letras::de_lista(lista, propias ? propias : lista.size(), repetir);
 }
 
 std::string uno(const Rejilla& r, const Letras& l, std::uint64_t desfase,
@@ -162,6 +159,42 @@ TEST(Relleno, ComponerFila) {
   EXPECT_EQ(componer_fila(1, ESCALERA, nullptr, abc, contador, 1), "c");
   EXPECT_EQ(componer_fila(5, ESCALERA, nullptr, abc, contador, 0), "");
   EXPECT_EQ(contador, 0u);
+}
+
+// The frames filled from letters read out of the text only where the grids
+// take them equal the frames filled from the whole list, for texts shorter
+// than, as long as and longer than the figure (by one and by far), offsets
+// that wrap around the text, both repetition modes and with the visible
+// cells the colours use.
+TEST(Relleno, SoloLasLetrasQueTomaLaRejillaIgualQueTodas) {
+  const std::vector<Rejilla> rejillas = {rejilla({{0, 1, 1, 0, 1}, {1, 1, 1, 1, 0}, {0, 0, 1, 1, 1}}),
+                                         rejilla({{1, 1, 0, 0, 1}, {0, 1, 1, 0, 0}})};
+  const std::uint64_t figura = 10;  // figure cells of the first grid
+  const std::vector<std::string> unidades = {"a", "e\xCC\x81", " ", "\xF0\x9F\x87\xAA\xF0\x9F\x87\xB8"};
+  for (std::uint64_t largo : {std::uint64_t{1}, figura - 1, figura, figura + 1, std::uint64_t{97}}) {
+    std::string texto;
+    for (std::uint64_t i = 0; i < largo; ++i) texto += unidades[i % unidades.size()];
+    for (bool repetir : {false, true}) {
+      for (std::uint64_t desfase : {std::uint64_t{0}, std::uint64_t{3}, largo - 1, largo + 2, MAX}) {
+        // One frame alone, and two whose letters overlap.
+        for (const std::vector<std::uint64_t>& desfases :
+             {std::vector<std::uint64_t>{desfase}, std::vector<std::uint64_t>{desfase, desfase + 7}}) {
+          auto rapido = preparar_letras(texto, Espacios::Normal, repetir);
+          auto simple = preparar_letras_simple(texto, Espacios::Normal, repetir);
+          ASSERT_TRUE(rapido.ok() && simple.ok());
+          preparar_para(rapido.valor(), rejillas, desfases);
+          const std::string caso = std::to_string(largo) + " " + std::to_string(repetir) + " " +
+                                   std::to_string(desfase) + " " + std::to_string(desfases.size());
+          EXPECT_EQ(celdas_con_letra_visible(rejillas[0], rapido.valor(), desfase).celdas,
+                    celdas_con_letra_visible(rejillas[0], simple.valor(), desfase).celdas) << caso;
+          auto a = rellenar(rejillas, {}, rapido.valor(), desfases);
+          auto b = rellenar(rejillas, {}, simple.valor(), desfases);
+          ASSERT_TRUE(a.ok() && b.ok());
+          EXPECT_EQ(*a, *b) << caso;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
