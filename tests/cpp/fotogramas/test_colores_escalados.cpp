@@ -120,7 +120,7 @@ TEST(ColoresEscalados, AnimacionIgualQueConLasCopiasEscaladas) {
   const std::string texto = "abcdefghij";
   const auto silueta = extraer_silueta(imagen, o);
   ASSERT_TRUE(silueta.ok());
-  const auto letras = preparar_letras(texto, o.espacios, o.repetir);
+  auto letras = preparar_letras(texto, o.espacios, o.repetir);
   ASSERT_TRUE(letras.ok());
   for (float latido : {0.3f, 0.8f}) {
     const std::uint64_t n = 12;
@@ -138,6 +138,7 @@ TEST(ColoresEscalados, AnimacionIgualQueConLasCopiasEscaladas) {
       colores.push_back(colores_de_celdas_simple(escalar_pixeles(*silueta, f), 21));
       desfases.push_back(j);
     }
+    preparar_para(*letras, rejillas, desfases);
     const auto esperados = rellenar(rejillas, colores, *letras, desfases);
     ASSERT_TRUE(esperados.ok());
     EXPECT_EQ(*r, *esperados) << "latido " << latido;
