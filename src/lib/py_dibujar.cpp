@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "core/dibujo/dibujo.hpp"
 #include "core/imagen/imagen.hpp"
@@ -29,10 +30,11 @@ constexpr auto PARAMETROS = enlace::unir(std::array<const char*, 2>{"imagen", "t
 enlace::Ref dibujar(PyObject* args, PyObject* kwargs) {
   const auto a = enlace::enlazar("dibujar", PARAMETROS, 2, args, kwargs);
   Imagen imagen = enlace::imagen(a[0], "imagen");
-  const enlace::TextoUtf8 texto = enlace::texto_utf8(a[1], "texto");
+  const enlace::TextoUtf8 utf8 = enlace::texto_utf8(a[1], "texto");
+  const std::string_view texto = utf8.vista();
   const Opciones o = convertir_opciones_dibujo<PARAMETROS>(a);
   ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen, enlace::hay_que_parar, Paleta::Indices));
-  return enlace::a_str(enlace::exigir(dibujar_texto(std::move(decodificada), texto.vista(), o)));
+  return enlace::a_str(enlace::exigir(dibujar_texto(std::move(decodificada), texto, o)));
 }
 
 }  // namespace
