@@ -94,8 +94,7 @@ class IsasciiMentiroso(str):
 
 @pytest.mark.parametrize("cuerpo,letras", [("abcdefghij", 10), ("añbç€d", 6), ("x\u0301y", 2)])
 def test_texto_largo_como_su_principio(cuerpo, letras):
-    """A long str (an ASCII one is read in place where the interpreter allows)
-    draws as its first letters do, is counted whole, and a lone surrogate
+    """A long str, also of a str subclass, draws as its first letters do, is counted whole, and a lone surrogate
     anywhere in it is refused as in a short one."""
     largo = cuerpo * 20_000
     esperado = tipomorfo.dibujar(FIGURA, cuerpo * 40, ancho=1, repetir=False)

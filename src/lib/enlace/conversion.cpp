@@ -67,37 +67,8 @@ auto con_nota(const char* parametro, F&& f) -> decltype(f()) {
 
 // --- the simple rules, without the note ---
 
-#if defined(__ELF__)
-// Part of the stable ABI from 3.10 on, left out of the 3.9 limited API's
-// headers. Weak, so that the module loads wherever it is missing; it is only
-// called on 3.10 and later.
-extern "C" __attribute__((weak)) const char* PyUnicode_AsUTF8AndSize(PyObject*, Py_ssize_t*);
-
-// An ASCII str of CPython 3.10+ is its own UTF-8: its buffer is read in
-// place instead of encoded into a copy. Only for long texts (the check
-// costs a call) and only for ASCII ones (for any other str the interpreter
-// would keep a UTF-8 copy alive with the str). Empty when it does not apply.
-std::optional<TextoUtf8> utf8_en_su_sitio(PyObject* o) {
-  constexpr Py_ssize_t LARGO_MINIMO = Py_ssize_t{1} << 16;
-  if (PyUnicode_AsUTF8AndSize == nullptr || PyUnicode_GetLength(o) < LARGO_MINIMO) return std::nullopt;
-  PyObject* version = PySys_GetObject("hexversion");  // borrowed
-  if (version == nullptr || !PyLong_Check(version) || PyLong_AsLong(version) < 0x030A0000) return std::nullopt;
-  // str's own method: a subclass cannot answer for it.
-  Ref metodo = Ref::nueva(PyObject_GetAttrString(reinterpret_cast<PyObject*>(&PyUnicode_Type), "isascii"));
-  Ref ascii = Ref::nueva(PyObject_CallFunctionObjArgs(metodo.get(), o, nullptr));
-  if (ascii.get() != Py_True) return std::nullopt;
-  Py_ssize_t n = 0;
-  const char* datos = PyUnicode_AsUTF8AndSize(o, &n);
-  if (datos == nullptr) throw ErrorPython{};
-  return TextoUtf8(Ref::prestada(o), std::string_view(datos, static_cast<std::size_t>(n)));
-}
-#else
-std::optional<TextoUtf8> utf8_en_su_sitio(PyObject*) { return std::nullopt; }
-#endif
-
 TextoUtf8 utf8_crudo(PyObject* o) {
   if (!PyUnicode_Check(o)) error_tipo("se esperaba str, no " + nombre_tipo(o));
-  if (auto en_su_sitio = utf8_en_su_sitio(o)) return std::move(*en_su_sitio);
   Ref b = Ref::nueva(PyUnicode_AsUTF8String(o));  // UnicodeEncodeError for lone surrogates
   const std::string_view vista(PyBytes_AsString(b.get()), static_cast<std::size_t>(PyBytes_Size(b.get())));
   return TextoUtf8(std::move(b), vista);

@@ -56,9 +56,7 @@ namespace tipomorfo::enlace {
 std::string texto(PyObject* o, const char* parametro);
 
 // The texto rule for a text that may be long: its UTF-8 bytes without a copy
-// of our own. Views the bytes object the encoder made, which this holds, or
-// for a long ASCII str on CPython 3.10+ the str's own buffer (the str is
-// held then).
+// of our own. Views the bytes object the encoder made, which this holds.
 class TextoUtf8 {
  public:
   TextoUtf8(Ref dueno, std::string_view vista) noexcept : dueno_(std::move(dueno)), vista_(vista) {}
