@@ -56,7 +56,8 @@ std::string bytes_de_ruta(const std::filesystem::path& ruta);
 bool es_separador(char c) noexcept;
 
 // Opens for reading. A NUL in the name fails with EINVAL (the system would
-// stop reading the name there and open another file).
+// stop reading the name there and open another file). A directory either
+// opens (POSIX systems; clase_de then tells it apart) or fails with EISDIR.
 int abrir_para_leer(const std::filesystem::path& ruta, Descriptor& archivo, const Parar& parar);
 
 // Creates or truncates the file (permissions 0666 before the umask) and
