@@ -31,14 +31,11 @@ trap 'aarch64_deshacer; rm -rf "$fuera"' EXIT
 mkdir -p "$base"
 # Cada paso dice su tiempo y el de procesador de lo que ejecutó (usuario y
 # sistema): en una máquina cargada el primero crece y el segundo apenas.
-cpu_hijos() {
-  times >"$fuera/tiempos"   # en este mismo shell: una subshell no vería a los hijos
-  awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); n += p[1] * 60 + p[2] } printf "%d", n }' \
-    "$fuera/tiempos"
-}
 tiempo() {
   local cpu
-  cpu="$(cpu_hijos)"
+  times >"$fuera/tiempos"   # en este mismo shell: una subshell no vería a los hijos
+  cpu="$(awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); n += p[1] * 60 + p[2] }
+                        printf "%d", n }' "$fuera/tiempos")"
   echo "probar_aarch64: $1 en $((SECONDS - inicio)) s (procesador: $((cpu - cpu_inicio)) s)" >&2
   inicio=$SECONDS
   cpu_inicio=$cpu
