@@ -19,6 +19,7 @@
 #include <string>
 
 #include "core/imagen/formatos.hpp"
+#include "sistema/memoria.hpp"
 
 namespace tipomorfo::imagen_interna {
 
@@ -65,7 +66,8 @@ struct Color {
 
 class Decodificador {
  public:
-  Decodificador(Datos d, bool simple) : d_(d), simple_(simple) {}
+  Decodificador(Datos d, bool simple, std::uint8_t* desechable = nullptr)
+      : d_(d), simple_(simple), desechable_(desechable) {}
   Resultado<ImagenDecodificada> ejecutar();
 
  private:
@@ -86,6 +88,7 @@ class Decodificador {
 
   Datos d_;
   bool simple_ = false;
+  std::uint8_t* desechable_ = nullptr;  // d_'s bytes, when they may be given back
   std::uint64_t ancho_ = 0, alto_ = 0;
   bool abajo_arriba_ = true;
   unsigned bpp_ = 0;
@@ -333,7 +336,19 @@ void Decodificador::filas_por_profundidad(ImagenDecodificada& img) const {
                        (nc_ == 3 || byte_entero(alfa_));
   unsigned byte[4] = {};
   for (int c = 0; c < 4; ++c) byte[c] = campos[c].desplazamiento / 8;
+  // Rows are read once, in file order: everything before the next row's
+  // start has been read for good and, when allowed, is given back a block
+  // at a time.
+  constexpr std::uint64_t BLOQUE_DEVUELTO = std::uint64_t{1} << 20;
+  std::uint64_t devuelto = 0;
   for (std::uint64_t y = 0; y < alto_; ++y) {
+    if (desechable_ != nullptr) {
+      const std::uint64_t leido = inicio_pixeles_ + y * fila;
+      if (leido - devuelto >= BLOQUE_DEVUELTO) {
+        sistema::devolver_paginas(desechable_ + devuelto, static_cast<std::size_t>(leido - devuelto));
+        devuelto = leido;
+      }
+    }
     const std::uint8_t* s = d_.data() + inicio_pixeles_ + y * fila;
     std::uint8_t* p = pixel(img, 0, y);
     switch (bpp_) {
@@ -402,7 +417,9 @@ Resultado<ImagenDecodificada> Decodificador::rle(ImagenDecodificada img) {
 
 }  // namespace
 
-Resultado<ImagenDecodificada> decodificar_bmp(Datos datos) { return Decodificador(datos, false).ejecutar(); }
+Resultado<ImagenDecodificada> decodificar_bmp(Datos datos, std::uint8_t* desechable) {
+  return Decodificador(datos, false, desechable).ejecutar();
+}
 Resultado<ImagenDecodificada> decodificar_bmp_simple(Datos datos) { return Decodificador(datos, true).ejecutar(); }
 
 }  // namespace tipomorfo::imagen_interna

@@ -81,13 +81,15 @@ Resultado<BytesSinCeros> leer_todo(int fd, const Parar& hay_que_parar) {
   return datos;
 }
 
-Resultado<ImagenDecodificada> decodificar(Formato f, Datos datos) {
+// `desechable`: datos.data() when the bytes are ours to give back as they
+// are consumed (a file read for this load alone).
+Resultado<ImagenDecodificada> decodificar(Formato f, Datos datos, std::uint8_t* desechable = nullptr) {
   switch (f) {
     case Formato::Png: return decodificar_png(datos);
     case Formato::Jpeg: return decodificar_jpeg(datos);
     case Formato::Gif: return decodificar_gif(datos);
     case Formato::WebP: return decodificar_webp(datos);
-    case Formato::Bmp: return decodificar_bmp(datos);
+    case Formato::Bmp: return decodificar_bmp(datos, desechable);
     default: return error_no_soportado(f);
   }
 }
@@ -114,7 +116,7 @@ Resultado<ImagenDecodificada> desde_ruta(const std::filesystem::path& ruta, cons
   if (!tiene_decodificador(*formato)) return error_no_soportado(*formato);
   Resultado<BytesSinCeros> datos = leer_todo(fd, hay_que_parar);
   TM_PROBAR(datos);
-  return decodificar(*formato, *datos);
+  return decodificar(*formato, *datos, datos->data());
 }
 
 Resultado<ImagenDecodificada> desde_bytes(const std::vector<std::uint8_t>& datos) {

@@ -63,7 +63,11 @@ Resultado<ImagenDecodificada> decodificar_png(Datos datos, bool indices = true);
 Resultado<ImagenDecodificada> decodificar_jpeg(Datos datos);
 Resultado<ImagenDecodificada> decodificar_gif(Datos datos);
 Resultado<ImagenDecodificada> decodificar_webp(Datos datos);
-Resultado<ImagenDecodificada> decodificar_bmp(Datos datos);
+// `desechable`, when given, is datos.data() itself, writable and no longer
+// needed once decoded: the pages of pixel rows already converted are given
+// back to the system as the decode goes (a picture read from a file then
+// never holds the whole file and the whole picture at once).
+Resultado<ImagenDecodificada> decodificar_bmp(Datos datos, std::uint8_t* desechable = nullptr);
 // The same with one switch on the depth per pixel: the plain twin of the
 // per-depth loops, for the test that holds them equal.
 Resultado<ImagenDecodificada> decodificar_bmp_simple(Datos datos);

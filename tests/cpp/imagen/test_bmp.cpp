@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <tuple>
 
 #include "core/imagen/formatos.hpp"
 
@@ -307,6 +308,31 @@ TEST(Bmp, Rechazos) {
     ASSERT_FALSE(r.ok()) << c.esperado;
     EXPECT_EQ(r.error().imagen().texto, c.esperado);
     EXPECT_EQ(r.error().imagen().es_entrada_salida, c.esperado == FIN) << c.esperado;
+  }
+}
+
+class BmpDeArchivo : public DirectorioTemporal {};
+
+TEST_F(BmpDeArchivo, FilasDevueltasAlLeerIgualQueDesdeBytes) {
+  // From a path the file's rows are given back to the system as they are
+  // converted; the samples must not change for it, nor for a cut file.
+  std::mt19937 azar(24);
+  for (auto [bpp, ancho, alto] : {std::tuple{24, 1301, 1003}, {32, 900, -1100}, {8, 2051, 1200}}) {
+    Bmp b;
+    b.ancho = ancho, b.alto = alto, b.bpp = static_cast<std::uint16_t>(bpp);
+    if (bpp == 8) {
+      for (int i = 0; i < 256 * 4; ++i) b.paleta.push_back(static_cast<std::uint8_t>(azar()));
+    }
+    const std::size_t fila = (static_cast<std::size_t>(ancho) * bpp + 31) / 32 * 4;
+    b.pixeles.resize(fila * static_cast<std::size_t>(std::abs(alto)));
+    for (auto& p : b.pixeles) p = static_cast<std::uint8_t>(azar());
+    const Bytes archivo = b.construir();
+    const auto de_memoria = de_bytes(archivo);
+    const auto de_disco = de_ruta(escribir("grande.bmp", archivo));
+    ASSERT_TRUE(de_memoria.ok() && de_disco.ok()) << texto_de(de_disco);
+    EXPECT_EQ(muestras_de(*de_disco), muestras_de(*de_memoria)) << bpp;
+    const Bytes corto(archivo.begin(), archivo.end() - static_cast<std::ptrdiff_t>(fila));
+    EXPECT_EQ(texto_de(de_ruta(escribir("corto.bmp", corto))), texto_de(de_bytes(corto)));
   }
 }
 
