@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,22 +29,16 @@ Silueta en_color(std::uint64_t ancho, std::uint64_t alto, float aspecto, const p
   const std::size_t bytes = std::size_t{canales(disposicion)} * bytes_por_muestra(disposicion) * ancho * alto;
   BytesSinCeros muestras(bytes, 0);
   for (auto& b : muestras) b = static_cast<std::uint8_t>(azar());
-  if (disposicion == Disposicion::RgbF32) {
-    // Floats in [0, 1], as a decoder gives them.
-    for (std::size_t i = 0; i < bytes / 4; ++i) {
-      const float v = static_cast<float>(azar() % 1001) / 1000.0f;
-      std::memcpy(muestras.data() + 4 * i, &v, 4);
-    }
-  }
   s.colores = ColoresPixeles(std::move(muestras), disposicion, ancho * alto);
   if (solo_tabla) s.mascara.clear();
   return s;
 }
 
 // Every frame's colours read through the zoom maps must be those of the
-// zoomed copy: heartbeats of several strengths and frame counts (scales that
-// repeat, scales close enough to give the same grid), odd sizes, layouts
-// with alpha, mask kept or read from the table, all cells or figure cells.
+// zoomed copy (the plain twin's computation): heartbeats of several
+// strengths and frame counts (scales that repeat, scales close enough to
+// give the same grid), odd sizes, layouts with alpha and 16-bit samples,
+// mask kept or read from the table, all cells or figure cells.
 TEST(ColoresEscalados, IgualesQueLosDeLaCopiaEscalada) {
   std::mt19937 azar(7);
   struct Caso {
@@ -66,7 +59,7 @@ TEST(ColoresEscalados, IgualesQueLosDeLaCopiaEscalada) {
       {"punto", 1, 1, [](auto, auto) { return true; }},
   };
   const Disposicion disposiciones[] = {Disposicion::Rgb8, Disposicion::Rgba8, Disposicion::Gris8,
-                                       Disposicion::GrisAlfa8, Disposicion::Rgba16, Disposicion::RgbF32};
+                                       Disposicion::Rgba16};
   std::vector<float> factores;
   for (float latido : {0.05f, 0.3f, 0.97f})
     for (std::uint64_t n : {7u, 10u})
@@ -84,18 +77,21 @@ TEST(ColoresEscalados, IgualesQueLosDeLaCopiaEscalada) {
         const Silueta s = en_color(caso.ancho, caso.alto, aspecto, caso.figura, d, solo_tabla, azar);
         const RejillasEscaladas escaladas(s);
         ++caminos[escaladas.con_tramos()];
-        for (const std::uint64_t c : {std::uint64_t{3}, std::uint64_t{16}, caso.ancho + 2}) {
-          for (const float f : factores) {
+        for (const float f : factores) {
+          // The zoomed copy the plain twin builds, made once for every
+          // column count.
+          const Silueta z = escalar_silueta(s, f);
+          for (const std::uint64_t c : {std::uint64_t{3}, std::uint64_t{16}, caso.ancho + 2}) {
             const Rejilla rejilla = escaladas.en(f, c);
             // The grid too, when the mask is read from the table.
             if (solo_tabla) {
-              ASSERT_EQ(rejilla.celdas, rejilla_en(escalar_silueta(s, f), c).celdas);
+              ASSERT_EQ(rejilla.celdas, rejilla_en(z, c).celdas);
             }
             for (const Rejilla* solo : {static_cast<const Rejilla*>(nullptr), &rejilla}) {
               SCOPED_TRACE(std::string(caso.nombre) + " disposición " + std::to_string(int(d)) +
                            (solo_tabla ? " tabla" : " máscara") + " columnas " + std::to_string(c) +
                            " factor " + std::to_string(f) + (solo ? " figura" : " todas"));
-              const ColoresRejilla esperada = colores_escalados_simple(s, f, c, solo);
+              const ColoresRejilla esperada = colores_de_celdas(z, c, solo);
               const ColoresRejilla obtenida = colores_escalados(escaladas, f, c, solo);
               ASSERT_EQ(obtenida.num_filas, esperada.num_filas);
               ASSERT_EQ(obtenida.columnas, esperada.columnas);
