@@ -280,9 +280,14 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   std::uint8_t* m = nullptr;
   // A picture kept as palette indices gets its mask from one distance per
   // palette entry, and is expanded to its layout afterwards when its
-  // colours are wanted; on the plain path it is expanded first and goes the
-  // way of its layout.
-  if (!imagen.paleta.empty() && rapido::elegido() == rapido::Camino::Simple) expandir_paleta(imagen);
+  // colours are wanted. It is expanded first, and goes the way of its
+  // layout, on the plain path, and when its colours are wanted in RGB8:
+  // the expansion is needed anyway, and the RGB8 distances are cheaper
+  // than counting the indices.
+  if (!imagen.paleta.empty() && (rapido::elegido() == rapido::Camino::Simple ||
+                                 (opciones.color && imagen.disposicion == Disposicion::Rgb8))) {
+    expandir_paleta(imagen);
+  }
   auto con_el_lector = [&](auto lector) {
     using L = decltype(lector);
     if (imagen.muestras.size() / L::paso < n) {
