@@ -4,12 +4,16 @@
 #     qemu-aarch64, el emulador del archivo de cadena de herramientas);
 #  2. la batería de Python contra la rueda instalada en un entorno virtual del
 #     CPython 3.11 de Debian para arm64, con pytest, numpy y Pillow de las
-#     ruedas aarch64 de PyPI (las `prolongada` quedan para x86-64);
+#     ruedas aarch64 de PyPI (las `prolongada` quedan para x86-64); lo que
+#     qemu escribe por su cuenta en el stderr de un proceso (al acabar por
+#     una señal con volcado) lo separan las pruebas (tests/python/procesos.py);
 #  3. la tabla de dibujos (scripts/tabla_dibujos.py): cada dibujo de la rueda
 #     aarch64 idéntico byte a byte al de la rueda de esta máquina.
 # Los binarios aarch64 se ejecutan a través de binfmt_misc; si no había una
 # entrada para ellos, se registra una durante la prueba y se retira al final
 # (y binfmt_misc se desmonta si hubo que montarlo).
+#
+# scripts/pruebas.sh lo ejecuta con las ruedas que acaba de construir.
 #
 # Uso: bash scripts/probar_aarch64.sh RUEDA_AARCH64 RUEDA_NATIVA
 set -euo pipefail
