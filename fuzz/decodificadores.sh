@@ -7,14 +7,12 @@
 # del sistema.
 #
 #   bash fuzz/decodificadores.sh [CARPETA]    (build/decodificadores por defecto)
-#   bash fuzz/decodificadores.sh --deb-src    solo añade las entradas deb-src
 #
 # Imprime el prefijo de instalación en la última línea. Si las versiones y
 # las opciones no han cambiado, no vuelve a compilar nada.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 raiz="$(pwd)/${1:-build/decodificadores}"
-[ "${1:-}" = --deb-src ] && raiz=/nonexistent
 prefijo="$raiz/prefijo"
 fuentes="$raiz/fuentes"
 
@@ -46,10 +44,6 @@ anadir_deb_src() {
     printf '%s\n' "$linea" | $SUDO tee /etc/apt/sources.list.d/tipomorfo-fuentes.list >/dev/null
   fi
 }
-if [ "${1:-}" = --deb-src ]; then
-  anadir_deb_src || true
-  exit 0
-fi
 
 # Paquete fuente y versión de cada biblioteca de ejecución instalada, en la
 # arquitectura nativa: con otra arquitectura instalada (arm64 para compilar
