@@ -138,24 +138,9 @@ void RejillasEscaladas::anadir_tramos(const std::uint8_t* fila, std::uint64_t w,
 const std::uint8_t* RejillasEscaladas::fila_fuente(std::uint64_t fila, FilaCopiada& copia) const {
   const std::uint64_t w = silueta_.ancho_px;
   if (silueta_.mascara.size() == w * silueta_.alto_px) return silueta_.mascara.data() + fila * w;
-  // Pixel x of the row is the difference of two neighbouring column sums
-  // of the row (table rows `fila` and `fila` − 1), mod 2^16: the column sums
-  // in one pass, their differences in another, both free of a dependence
-  // from one pixel to the next.
-  copia.columnas.resize(w);
   copia.pixeles.resize(w);
-  std::uint16_t* c = copia.columnas.data();
-  std::uint8_t* p = copia.pixeles.data();
-  const std::uint16_t* abajo = silueta_.sumas.data() + fila * w;
-  if (fila == 0) {
-    std::memcpy(c, abajo, 2 * w);
-  } else {
-    const std::uint16_t* arriba = abajo - w;
-    for (std::uint64_t x = 0; x < w; ++x) c[x] = static_cast<std::uint16_t>(abajo[x] - arriba[x]);
-  }
-  p[0] = static_cast<std::uint8_t>(c[0]);
-  for (std::uint64_t x = 1; x < w; ++x) p[x] = static_cast<std::uint8_t>(c[x] - c[x - 1]);
-  return p;
+  silueta_.fila_mascara(fila, copia.pixeles.data());
+  return copia.pixeles.data();
 }
 
 std::span<const std::uint32_t> RejillasEscaladas::tramos_de(std::uint64_t fila, FilaCopiada& copia,

@@ -41,7 +41,6 @@ Silueta escalar_pixeles(const Silueta& silueta, float factor);
 
 // Room for a mask row recovered from the summed-area table.
 struct FilaCopiada {
-  std::vector<std::uint16_t> columnas;
   std::vector<std::uint8_t> pixeles;
 };
 

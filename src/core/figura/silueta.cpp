@@ -377,20 +377,8 @@ void Silueta::tramo_mascara(std::uint64_t y, std::uint64_t x0, std::uint64_t x1,
     std::memcpy(destino, mascara.data() + y * ancho + x0, x1 - x0);
     return;
   }
-  if (x1 <= x0) return;
   const std::uint16_t* abajo = sumas.data() + y * ancho;
-  const std::uint16_t* arriba = y == 0 ? nullptr : abajo - ancho;
-  // Column sums of the pixel's own row: abajo − arriba (0 above the first
-  // row); a pixel is the difference of two neighbouring column sums.
-  auto columna = [&](std::size_t x) -> std::uint16_t {
-    return arriba == nullptr ? abajo[x] : static_cast<std::uint16_t>(abajo[x] - arriba[x]);
-  };
-  std::uint16_t izquierda = x0 == 0 ? 0 : columna(x0 - 1);
-  for (std::size_t x = x0; x < x1; ++x) {
-    const std::uint16_t actual = columna(x);
-    destino[x - x0] = static_cast<std::uint8_t>(actual - izquierda);
-    izquierda = actual;
-  }
+  mascara::pixeles_de_sumas(y == 0 ? nullptr : abajo - ancho, abajo, x0, x1, destino);
 }
 
 void construir_sumas(Silueta& silueta) {

@@ -29,6 +29,13 @@ void sumar_fila(const std::uint8_t* fila, const std::uint16_t* arriba, std::uint
 void sumar_fila_simple(const std::uint8_t* fila, const std::uint16_t* arriba, std::uint16_t* abajo,
                        std::size_t ancho) noexcept;
 
+// Mask bytes of pixels [x0, x1) of row y read back from the summed-area
+// table: `abajo` is table row y, `arriba` row y − 1 (null for the first row).
+void pixeles_de_sumas(const std::uint16_t* arriba, const std::uint16_t* abajo, std::size_t x0, std::size_t x1,
+                      std::uint8_t* destino) noexcept;
+void pixeles_de_sumas_simple(const std::uint16_t* arriba, const std::uint16_t* abajo, std::size_t x0,
+                             std::size_t x1, std::uint8_t* destino) noexcept;
+
 // Runs of zero bytes, for the flood fill of the background: one past the
 // last 0 of the run that starts at x (< n), and the first index of the run
 // that ends at x (f[x] == 0). The fast ones look at eight bytes a word on

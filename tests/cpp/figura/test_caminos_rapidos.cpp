@@ -5,11 +5,13 @@
 #include <optional>
 #include <random>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "comun_pruebas.hpp"
 #include "core/figura/colores_celdas.hpp"
 #include "core/rapido/histograma.hpp"
+#include "core/rapido/nucleos.hpp"
 #include "core/figura/rejilla.hpp"
 #include "core/figura/mascara.hpp"
 #include "core/figura/silueta.hpp"
@@ -30,6 +32,28 @@ TEST(CaminosRapidos, FilaDeSumasIgualQueLaSimple) {
       mascara::sumar_fila(fila.data(), a, rapida.data(), ancho);
       mascara::sumar_fila_simple(fila.data(), a, simple.data(), ancho);
       ASSERT_EQ(rapida, simple) << ancho;
+    }
+  }
+}
+
+TEST(CaminosRapidos, PixelesDeSumasIgualQueLosSimplesYQueLaMascara) {
+  std::mt19937 azar(23);
+  for (std::size_t ancho : {1, 7, 511, 512, 513, 1100}) {
+    std::vector<std::uint8_t> fila(ancho);
+    for (auto& v : fila) v = azar() % 2;
+    // Row above near the wrap-around, so that differences cross 2^16.
+    std::vector<std::uint16_t> arriba(ancho), abajo(ancho);
+    for (auto& v : arriba) v = static_cast<std::uint16_t>(65530 + azar() % 12);
+    for (const std::uint16_t* a : std::vector<const std::uint16_t*>{nullptr, arriba.data()}) {
+      mascara::sumar_fila_simple(fila.data(), a, abajo.data(), ancho);
+      for (const auto& [x0, x1] : std::vector<std::pair<std::size_t, std::size_t>>{
+               {0, ancho}, {ancho / 3, ancho}, {1 % ancho, ancho - ancho / 4}, {ancho - 1, ancho}, {ancho, ancho}}) {
+        std::vector<std::uint8_t> rapida(x1 - x0, 7), simple(x1 - x0, 9);
+        mascara::pixeles_de_sumas(a, abajo.data(), x0, x1, rapida.data());
+        mascara::pixeles_de_sumas_simple(a, abajo.data(), x0, x1, simple.data());
+        ASSERT_EQ(rapida, simple) << ancho << " " << x0 << " " << x1;
+        ASSERT_TRUE(std::equal(simple.begin(), simple.end(), fila.begin() + x0)) << ancho << " " << x0;
+      }
     }
   }
 }
