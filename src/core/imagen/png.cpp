@@ -98,7 +98,10 @@ void reducir_a_ocho_bits(const std::uint8_t* origen, std::size_t muestras, std::
   for (std::size_t i = 0; i < muestras; ++i) {
     std::uint16_t v;
     std::memcpy(&v, origen + 2 * i, sizeof v);
-    destino[i] = static_cast<std::uint8_t>((std::uint32_t{v} + 128) / 257);
+    // (v + 128) / 257 without a division, so that the loop vectorizes:
+    // x - (x >> 8) >> 8 equals x / 257 for every x up to 65535 + 128.
+    const std::uint32_t x = std::uint32_t{v} + 128;
+    destino[i] = static_cast<std::uint8_t>((x - (x >> 8)) >> 8);
   }
 }
 
