@@ -128,7 +128,35 @@ def png_entrelazado(img: Image.Image, fraccion: float) -> bytes:
     return b"\x89PNG\r\n\x1a\n" + trozo(b"IHDR", cabecera) + trozo(b"IDAT", flujo) + trozo(b"IEND", b"")
 
 
+def png_16_bits(img: Image.Image, fraccion: float) -> bytes:
+    """PNG de 16 bits sin entrelazar cuyo flujo de datos se acaba en `fraccion`."""
+    canales = len(img.getbands())
+    tipo = {1: 0, 3: 2, 4: 6}[canales]
+    ancho, alto = img.size
+    px = img.tobytes()
+    crudo = bytearray()
+    for y in range(alto):
+        crudo.append(0)
+        for v in px[y * ancho * canales : (y + 1) * ancho * canales]:
+            crudo += struct.pack(">H", (v * 257) ^ (v * 7 % 128))
+    if fraccion < 1:
+        c = zlib.compressobj()
+        flujo = c.compress(bytes(crudo[: int(len(crudo) * fraccion)])) + c.flush(zlib.Z_SYNC_FLUSH)
+    else:
+        flujo = zlib.compress(bytes(crudo))
+    cabecera = struct.pack(">IIBBBBB", ancho, alto, 16, tipo, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + trozo(b"IHDR", cabecera) + trozo(b"IDAT", flujo) + trozo(b"IEND", b"")
+
+
 def pngs():
+    for modo in ("RGB", "RGBA", "L"):
+        img16 = figura("RGBA" if modo == "RGBA" else "RGB")
+        if modo == "L":
+            img16 = img16.convert("L")
+        completo16 = png_16_bits(img16, 1)
+        yield f"png_16_{modo}", completo16
+        yield f"png_16_{modo}_corto", png_16_bits(img16, 0.6)
+        yield f"png_16_{modo}_cortado", completo16[: len(completo16) * 2 // 3]
     for modo in ("RGB", "RGBA", "L"):
         img = figura("RGBA" if modo == "RGBA" else "RGB")
         if modo == "L":
