@@ -6,11 +6,10 @@
 
 #include <spng.h>
 
-#include <cstdlib>
-#include <memory>
 #include <random>
 #include <vector>
 
+#include "../imagen/escribir_png.hpp"
 #include "core/figura/pixeles.hpp"
 #include "core/imagen/imagen.hpp"
 
@@ -24,8 +23,7 @@ using Bytes = std::vector<std::uint8_t>;
 // the extremes.
 Bytes png_16_bits(std::uint32_t w, std::uint32_t h, std::uint8_t tipo, bool entrelazado, bool con_trns,
                   std::mt19937& azar) {
-  std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
-  spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+  const prueba::Contexto ctx = prueba::codificador_png();
   spng_ihdr ihdr{};
   ihdr.width = w;
   ihdr.height = h;
@@ -56,14 +54,7 @@ Bytes png_16_bits(std::uint32_t w, std::uint32_t h, std::uint8_t tipo, bool entr
     crudo.push_back(static_cast<std::uint8_t>(v >> 8));
     crudo.push_back(static_cast<std::uint8_t>(v));
   }
-  const int r = spng_encode_image(ctx.get(), crudo.data(), crudo.size(), SPNG_FMT_RAW, SPNG_ENCODE_FINALIZE);
-  EXPECT_EQ(r, 0) << spng_strerror(r);
-  std::size_t largo = 0;
-  int error = 0;
-  void* datos = spng_get_png_buffer(ctx.get(), &largo, &error);
-  Bytes png(static_cast<std::uint8_t*>(datos), static_cast<std::uint8_t*>(datos) + largo);
-  std::free(datos);
-  return png;
+  return prueba::terminar_png(ctx.get(), crudo, SPNG_FMT_RAW);
 }
 
 Resultado<ImagenDecodificada> cargar(const Bytes& png, Profundidad profundidad) {
