@@ -99,6 +99,19 @@ def trozo(tipo: bytes, datos: bytes) -> bytes:
     return struct.pack(">I", len(datos)) + tipo + datos + struct.pack(">I", zlib.crc32(tipo + datos))
 
 
+def png_de_filas(ancho: int, alto: int, bits: int, tipo: int, entrelazado: int, crudo: bytes,
+                 fraccion: float) -> bytes:
+    """PNG de las filas filtradas `crudo`, cuyo flujo de datos se acaba en `fraccion`."""
+    if fraccion < 1:
+        # Solo el principio, sin cerrar el flujo: zlib se queda sin datos.
+        c = zlib.compressobj()
+        flujo = c.compress(bytes(crudo[: int(len(crudo) * fraccion)])) + c.flush(zlib.Z_SYNC_FLUSH)
+    else:
+        flujo = zlib.compress(bytes(crudo))
+    cabecera = struct.pack(">IIBBBBB", ancho, alto, bits, tipo, 0, 0, entrelazado)
+    return b"\x89PNG\r\n\x1a\n" + trozo(b"IHDR", cabecera) + trozo(b"IDAT", flujo) + trozo(b"IEND", b"")
+
+
 ADAM7 = ((0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2))
 
 
@@ -118,17 +131,32 @@ def png_entrelazado(img: Image.Image, fraccion: float) -> bytes:
             for x in columnas:
                 i = (y * ancho + x) * canales
                 crudo += px[i : i + canales]
-    if fraccion < 1:
-        # Solo el principio, sin cerrar el flujo: zlib se queda sin datos.
-        c = zlib.compressobj()
-        flujo = c.compress(bytes(crudo[: int(len(crudo) * fraccion)])) + c.flush(zlib.Z_SYNC_FLUSH)
-    else:
-        flujo = zlib.compress(bytes(crudo))
-    cabecera = struct.pack(">IIBBBBB", ancho, alto, 8, tipo, 0, 0, 1)
-    return b"\x89PNG\r\n\x1a\n" + trozo(b"IHDR", cabecera) + trozo(b"IDAT", flujo) + trozo(b"IEND", b"")
+    return png_de_filas(ancho, alto, 8, tipo, 1, crudo, fraccion)
+
+
+def png_16_bits(img: Image.Image, fraccion: float) -> bytes:
+    """PNG de 16 bits sin entrelazar cuyo flujo de datos se acaba en `fraccion`."""
+    canales = len(img.getbands())
+    tipo = {1: 0, 3: 2, 4: 6}[canales]
+    ancho, alto = img.size
+    px = img.tobytes()
+    crudo = bytearray()
+    for y in range(alto):
+        crudo.append(0)
+        for v in px[y * ancho * canales : (y + 1) * ancho * canales]:
+            crudo += struct.pack(">H", (v * 257) ^ (v * 7 % 128))
+    return png_de_filas(ancho, alto, 16, tipo, 0, crudo, fraccion)
 
 
 def pngs():
+    for modo in ("RGB", "RGBA", "L"):
+        img16 = figura("RGBA" if modo == "RGBA" else "RGB")
+        if modo == "L":
+            img16 = img16.convert("L")
+        completo16 = png_16_bits(img16, 1)
+        yield f"png_16_{modo}", completo16
+        yield f"png_16_{modo}_corto", png_16_bits(img16, 0.6)
+        yield f"png_16_{modo}_cortado", completo16[: len(completo16) * 2 // 3]
     for modo in ("RGB", "RGBA", "L"):
         img = figura("RGBA" if modo == "RGBA" else "RGB")
         if modo == "L":

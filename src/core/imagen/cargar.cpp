@@ -83,9 +83,10 @@ Resultado<BytesSinCeros> leer_todo(int fd, const Parar& hay_que_parar) {
 
 // `desechable`: datos.data() when the bytes are ours to give back as they
 // are consumed (a file read for this load alone).
-Resultado<ImagenDecodificada> decodificar(Formato f, Datos datos, std::uint8_t* desechable = nullptr) {
+Resultado<ImagenDecodificada> decodificar(Formato f, Datos datos, Profundidad profundidad,
+                                          std::uint8_t* desechable = nullptr) {
   switch (f) {
-    case Formato::Png: return decodificar_png(datos);
+    case Formato::Png: return decodificar_png(datos, true, profundidad == Profundidad::Ocho);
     case Formato::Jpeg: return decodificar_jpeg(datos);
     case Formato::Gif: return decodificar_gif(datos);
     case Formato::WebP: return decodificar_webp(datos);
@@ -94,7 +95,8 @@ Resultado<ImagenDecodificada> decodificar(Formato f, Datos datos, std::uint8_t* 
   }
 }
 
-Resultado<ImagenDecodificada> desde_ruta(const std::filesystem::path& ruta, const Parar& hay_que_parar) {
+Resultado<ImagenDecodificada> desde_ruta(const std::filesystem::path& ruta, const Parar& hay_que_parar,
+                                         Profundidad profundidad) {
   const std::optional<std::string> extension = extension_de_ruta(sistema::bytes_de_ruta(ruta));
   // Opening a named pipe waits for a writer.
   sistema::Descriptor archivo;
@@ -116,24 +118,24 @@ Resultado<ImagenDecodificada> desde_ruta(const std::filesystem::path& ruta, cons
   if (!tiene_decodificador(*formato)) return error_no_soportado(*formato);
   Resultado<BytesSinCeros> datos = leer_todo(fd, hay_que_parar);
   TM_PROBAR(datos);
-  return decodificar(*formato, *datos, datos->data());
+  return decodificar(*formato, *datos, profundidad, datos->data());
 }
 
-Resultado<ImagenDecodificada> desde_bytes(const std::vector<std::uint8_t>& datos) {
+Resultado<ImagenDecodificada> desde_bytes(const std::vector<std::uint8_t>& datos, Profundidad profundidad) {
   if (datos.size() > LIMITE_ARCHIVO) return error_limite();
   const std::optional<Formato> formato = formato_por_firma(datos);
   if (!formato) return error_indeterminado();
-  return decodificar(*formato, datos);
+  return decodificar(*formato, datos, profundidad);
 }
 
 }  // namespace
 
 Resultado<ImagenDecodificada> cargar_imagen(const Imagen& imagen, const std::function<bool()>& hay_que_parar,
-                                            Paleta paleta) {
+                                            Paleta paleta, Profundidad profundidad) {
   try {
     Resultado<ImagenDecodificada> r = [&] {
-      if (const auto* bytes = std::get_if<Imagen::Bytes>(&imagen.fuente)) return desde_bytes(bytes->datos);
-      return desde_ruta(std::get<Imagen::Ruta>(imagen.fuente).ruta, hay_que_parar);
+      if (const auto* bytes = std::get_if<Imagen::Bytes>(&imagen.fuente)) return desde_bytes(bytes->datos, profundidad);
+      return desde_ruta(std::get<Imagen::Ruta>(imagen.fuente).ruta, hay_que_parar, profundidad);
     }();
     // The decoders keep palette pictures as indices.
     if (r.ok() && paleta == Paleta::Expandida) expandir_paleta(*r);

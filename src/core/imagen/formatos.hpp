@@ -58,8 +58,14 @@ std::optional<ErrorDibujo> comprobar_dimensiones(Formato f, std::uint64_t ancho,
 
 // Palette pictures come out as indices (ImagenDecodificada::paleta) from
 // the PNG, GIF and BMP decoders; `indices` false makes libspng expand them
-// itself, the plain twin of indices + expandir_paleta.
-Resultado<ImagenDecodificada> decodificar_png(Datos datos, bool indices = true);
+// itself, the plain twin of indices + expandir_paleta. `ocho_bits` reduces
+// a non-interlaced 16-bit picture to the matching 8-bit layout row by row as
+// it is decoded, each sample as reducir_a_ocho_bits does; its plain twin is
+// the 16-bit picture read through the 16-bit layouts.
+Resultado<ImagenDecodificada> decodificar_png(Datos datos, bool indices = true, bool ocho_bits = false);
+// `muestras` native-endian 16-bit samples to the nearest 8-bit values
+// (v / 257 rounded, never a tie), into `destino`.
+void reducir_a_ocho_bits(const std::uint8_t* origen, std::size_t muestras, std::uint8_t* destino) noexcept;
 Resultado<ImagenDecodificada> decodificar_jpeg(Datos datos);
 Resultado<ImagenDecodificada> decodificar_gif(Datos datos);
 Resultado<ImagenDecodificada> decodificar_webp(Datos datos);

@@ -84,6 +84,13 @@ void expandir_paleta(ImagenDecodificada& imagen);
 // distance per palette entry instead of one per pixel).
 enum class Paleta : bool { Expandida, Indices };
 
+// What cargar_imagen gives for a 16-bit PNG: its 16-bit samples (Completa),
+// or, for a caller that reads every sample at 8 bits anyway (the
+// silhouette), the same picture in the matching 8-bit layout, each sample
+// rounded to the nearest 8-bit value (Ocho). An interlaced picture stays at
+// 16 bits either way.
+enum class Profundidad : bool { Completa, Ocho };
+
 // Resizes a picture-sized byte buffer to `bytes` bytes WITHOUT zeroing the
 // bytes it adds: for a buffer that is then written whole (by a decoder, or
 // as a mask) before any byte is read. A buffer of 8 MiB or more is
@@ -120,6 +127,7 @@ void dimensionar_muestras_en_cero(BytesSinCeros& muestras, std::size_t bytes);
 // itself is never interrupted.
 Resultado<ImagenDecodificada> cargar_imagen(const Imagen& imagen,
                                             const std::function<bool()>& hay_que_parar = {},
-                                            Paleta paleta = Paleta::Expandida);
+                                            Paleta paleta = Paleta::Expandida,
+                                            Profundidad profundidad = Profundidad::Completa);
 
 }  // namespace tipomorfo

@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/imagen/formatos.hpp"
 
@@ -54,9 +55,57 @@ void desempaquetar(std::uint8_t* p, std::size_t ancho, std::size_t alto, std::si
   }
 }
 
+// The 8-bit layout with the channels of a 16-bit one.
+Disposicion a_ocho_bits(Disposicion d) {
+  switch (d) {
+    case Disposicion::Gris16: return Disposicion::Gris8;
+    case Disposicion::GrisAlfa16: return Disposicion::GrisAlfa8;
+    case Disposicion::Rgb16: return Disposicion::Rgb8;
+    case Disposicion::Rgba16: return Disposicion::Rgba8;
+    default: return d;
+  }
+}
+
+// Decodes a non-interlaced 16-bit picture row by row, each row reduced to
+// 8 bits straight into the samples: the 16-bit picture never exists whole.
+// Every row of the picture is written, or the decode fails.
+Resultado<ImagenDecodificada> decodificar_por_filas(spng_ctx* ctx, const spng_ihdr& ihdr, Disposicion disposicion,
+                                                    int fmt, int banderas) {
+  const std::size_t muestras_fila = std::size_t{ihdr.width} * canales(disposicion);
+  ImagenDecodificada img;
+  img.ancho = ihdr.width;
+  img.alto = ihdr.height;
+  img.disposicion = a_ocho_bits(disposicion);
+  std::vector<std::uint8_t> fila(muestras_fila * 2);
+  // Not zeroed: the loop below writes every row before it succeeds.
+  dimensionar_muestras(img.muestras, muestras_fila * ihdr.height);
+  if (int r = spng_decode_image(ctx, nullptr, 0, fmt, banderas | SPNG_DECODE_PROGRESSIVE)) return error_spng(r);
+  for (std::uint32_t y = 0; y < ihdr.height; ++y) {
+    spng_row_info info{};
+    if (int e = spng_get_row_info(ctx, &info)) return error_spng(e);
+    if (info.row_num != y) return error_formato(Formato::Png, "unexpected row order");
+    const int r = spng_decode_row(ctx, fila.data(), fila.size());
+    // The last row may end the image (SPNG_EOI); any other row must not.
+    if (r != 0 && !(r == SPNG_EOI && y + 1 == ihdr.height)) return error_spng(r);
+    reducir_a_ocho_bits(fila.data(), muestras_fila, img.muestras.data() + std::size_t{y} * muestras_fila);
+  }
+  return img;
+}
+
 }  // namespace
 
-Resultado<ImagenDecodificada> decodificar_png(Datos datos, bool indices) {
+void reducir_a_ocho_bits(const std::uint8_t* origen, std::size_t muestras, std::uint8_t* destino) noexcept {
+  for (std::size_t i = 0; i < muestras; ++i) {
+    std::uint16_t v;
+    std::memcpy(&v, origen + 2 * i, sizeof v);
+    // (v + 128) / 257 without a division, so that the loop vectorizes:
+    // x - (x >> 8) >> 8 equals x / 257 for every x up to 65535 + 128.
+    const std::uint32_t x = std::uint32_t{v} + 128;
+    destino[i] = static_cast<std::uint8_t>((x - (x >> 8)) >> 8);
+  }
+}
+
+Resultado<ImagenDecodificada> decodificar_png(Datos datos, bool indices, bool ocho_bits) {
   Ctx ctx(spng_ctx_new(0));
   if (!ctx) return error_limite();
   if (int r = spng_set_png_buffer(ctx.get(), datos.data(), datos.size())) return error_spng(r);
@@ -171,6 +220,11 @@ Resultado<ImagenDecodificada> decodificar_png(Datos datos, bool indices) {
   std::size_t largo = 0;
   if (int r = spng_decoded_image_size(ctx.get(), fmt, &largo)) return error_spng(r);
   if (largo != *bytes) return error_formato(Formato::Png, "unexpected decoded size");
+  // An interlaced picture's rows come pass by pass: it is decoded whole at
+  // 16 bits and read through the 16-bit layouts.
+  if (ocho_bits && profundo && ihdr.interlace_method == 0) {
+    return decodificar_por_filas(ctx.get(), ihdr, disposicion, fmt, banderas);
+  }
 
   ImagenDecodificada img;
   img.ancho = ihdr.width;

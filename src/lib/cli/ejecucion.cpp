@@ -99,7 +99,7 @@ Desenlace ejecutar(const Argumentos& a, const Entorno& entorno) {
 
   // The picture after the text, so that a text error is reported first.
   auto imagen = cargar_imagen(Imagen{Imagen::Ruta{sistema::ruta_nativa(*a.ruta_imagen)}}, entorno.hay_que_parar,
-                              Paleta::Indices);
+                              Paleta::Indices, Profundidad::Ocho);
   if (!imagen) {
     if (imagen.error().imagen().interrumpida) return Interrumpido{};
     return fallo(imagen.error());

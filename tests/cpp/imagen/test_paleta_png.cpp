@@ -10,6 +10,7 @@
 #include <random>
 
 #include "ayuda.hpp"
+#include "escribir_png.hpp"
 #include "core/imagen/formatos.hpp"
 
 namespace tipomorfo {
@@ -20,8 +21,7 @@ using prueba::Bytes;
 // A palette PNG of random packed indices, written by libspng.
 Bytes png_con_paleta(std::uint32_t w, std::uint32_t h, std::uint8_t bits, bool entrelazado, unsigned entradas,
                      unsigned con_alfa, std::mt19937& azar) {
-  std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
-  spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+  const prueba::Contexto ctx = prueba::codificador_png();
   spng_ihdr ihdr{};
   ihdr.width = w;
   ihdr.height = h;
@@ -44,14 +44,7 @@ Bytes png_con_paleta(std::uint32_t w, std::uint32_t h, std::uint8_t bits, bool e
   }
   Bytes crudo((std::size_t{w} * bits + 7) / 8 * h);
   for (auto& b : crudo) b = static_cast<std::uint8_t>(azar());
-  const int r = spng_encode_image(ctx.get(), crudo.data(), crudo.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-  EXPECT_EQ(r, 0) << spng_strerror(r);
-  std::size_t largo = 0;
-  int error = 0;
-  void* datos = spng_get_png_buffer(ctx.get(), &largo, &error);
-  Bytes png(static_cast<std::uint8_t*>(datos), static_cast<std::uint8_t*>(datos) + largo);
-  std::free(datos);
-  return png;
+  return prueba::terminar_png(ctx.get(), crudo, SPNG_FMT_PNG);
 }
 
 TEST(PaletaPng, IndicesExpandidosIgualQueLaExpansionDeLibspng) {
