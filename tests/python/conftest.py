@@ -15,6 +15,12 @@ if AQUI not in sys.path:
 # user. A handler (unlike "ignore") is reset to the default in a child.
 if signal.getsignal(signal.SIGINT) is signal.SIG_IGN:
     signal.signal(signal.SIGINT, signal.default_int_handler)
+# Likewise a run under nohup inherits SIGHUP ignored, and the tests that hang
+# up on a player would see it live on. A handler that does nothing keeps the
+# run itself immune to a hangup, as nohup wanted, while the children the tests
+# start get the default disposition back.
+if hasattr(signal, "SIGHUP") and signal.getsignal(signal.SIGHUP) is signal.SIG_IGN:
+    signal.signal(signal.SIGHUP, lambda senal, marco: None)
 
 
 def pytest_report_header(config):
