@@ -25,6 +25,11 @@ $SUDO "${APT[@]}" install -y -qq --no-install-recommends \
   chromium fonts-dejavu-core tmux g++-mingw-w64-x86-64-posix \
   dpkg-dev zlib1g-dev </dev/null >/dev/null
 
+# El sdist lleva todo lo necesario para esta misma batería. Va antes que nada
+# más: construirlo recorre el árbol entero, y build/ llega luego a decenas de
+# miles de archivos (fuentes de Debian, sysroot de arm64, prefijo de wine).
+bash scripts/comprobar_sdist.sh
+
 # --- Los primeros minutos de quien llega nuevo --------------------------------
 # El inicio rápido del README, tal como está escrito, en un clon nuevo y con el
 # Python de Debian (/usr/bin/python3) delante en el PATH; y el archivo
@@ -115,6 +120,3 @@ bash scripts/comprobar_macos.sh
 # sus pruebas con mingw-w64; GoogleTest y la tabla de dibujos bajo wine.
 bash scripts/windows.sh
 # ---------------------------------------------------------------------------
-
-# El sdist lleva todo lo necesario para esta misma batería.
-bash scripts/comprobar_sdist.sh
