@@ -144,7 +144,15 @@ tiempo "bibliotecas"
 #    para que nada quede vivo tras el script.
 unset DISPLAY WAYLAND_DISPLAY
 export WINEPREFIX="$base/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
-parar_wine() { wineserver -k 2>/dev/null || true; }
+# El prefijo se rehace en cada ejecución y se borra al final: enlaza con / y
+# con $HOME (dosdevices/z:, las carpetas del usuario), y quien recorriera
+# build/ siguiendo enlaces (la construcción del sdist, por ejemplo) daría la
+# vuelta a la máquina entera. rm -rf no sigue enlaces.
+parar_wine() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
 trap parar_wine EXIT
 wineboot -i </dev/null >/dev/null 2>&1 || true
 # --fresh: lo que pkg-config halló en el prefijo anterior no vale.
