@@ -78,8 +78,7 @@ enlace::Ref analizar(PyObject* args, PyObject* kwargs) {
   const std::optional<enlace::TextoUtf8> texto = a[1] ? enlace::texto_utf8_opcional(a[1], "texto") : std::nullopt;
   const Opciones opciones = convertir_opciones_dibujo<PARAMETROS>(a);
 
-  ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen, enlace::hay_que_parar, Paleta::Indices,
-                                                                   Profundidad::Ocho));
+  ImagenDecodificada decodificada = enlace::exigir(cargar_para_silueta(imagen, enlace::hay_que_parar));
   std::optional<std::string_view> vista;
   if (texto) vista = texto->vista();
   const Analisis analisis = enlace::exigir(analizar_silueta(std::move(decodificada), vista, opciones));

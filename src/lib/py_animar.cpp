@@ -41,8 +41,7 @@ enlace::Ref animar(PyObject* args, PyObject* kwargs) {
   animacion.paso = a[3] ? enlace::cuenta(a[3], "paso") : 1;
   animacion.latido = a[4] ? enlace::real32(a[4], "latido") : 0.0f;
   const Opciones o = convertir_opciones_dibujo<PARAMETROS>(a);
-  ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen, enlace::hay_que_parar, Paleta::Indices,
-                                                                   Profundidad::Ocho));
+  ImagenDecodificada decodificada = enlace::exigir(cargar_para_silueta(imagen, enlace::hay_que_parar));
   return enlace::a_lista_str(
       enlace::exigir(animar_texto(std::move(decodificada), texto.vista(), o, animacion)));
 }

@@ -33,8 +33,7 @@ enlace::Ref dibujar(PyObject* args, PyObject* kwargs) {
   const enlace::TextoUtf8 utf8 = enlace::texto_utf8(a[1], "texto");
   const std::string_view texto = utf8.vista();
   const Opciones o = convertir_opciones_dibujo<PARAMETROS>(a);
-  ImagenDecodificada decodificada = enlace::exigir(cargar_imagen(imagen, enlace::hay_que_parar, Paleta::Indices,
-                                                                   Profundidad::Ocho));
+  ImagenDecodificada decodificada = enlace::exigir(cargar_para_silueta(imagen, enlace::hay_que_parar));
   return enlace::a_str(enlace::exigir(dibujar_texto(std::move(decodificada), texto, o)));
 }
 

@@ -130,4 +130,11 @@ Resultado<ImagenDecodificada> cargar_imagen(const Imagen& imagen,
                                             Paleta paleta = Paleta::Expandida,
                                             Profundidad profundidad = Profundidad::Completa);
 
+// The picture as the silhouette reads it: palette pictures as indices,
+// 16-bit PNGs at 8 bits. What every drawing, analysis and animation loads.
+inline Resultado<ImagenDecodificada> cargar_para_silueta(const Imagen& imagen,
+                                                         const std::function<bool()>& hay_que_parar = {}) {
+  return cargar_imagen(imagen, hay_que_parar, Paleta::Indices, Profundidad::Ocho);
+}
+
 }  // namespace tipomorfo

@@ -98,8 +98,7 @@ Desenlace ejecutar(const Argumentos& a, const Entorno& entorno) {
   std::optional<std::string> texto = std::move(std::get<std::optional<std::string>>(texto_o_fin));
 
   // The picture after the text, so that a text error is reported first.
-  auto imagen = cargar_imagen(Imagen{Imagen::Ruta{sistema::ruta_nativa(*a.ruta_imagen)}}, entorno.hay_que_parar,
-                              Paleta::Indices, Profundidad::Ocho);
+  auto imagen = cargar_para_silueta(Imagen{Imagen::Ruta{sistema::ruta_nativa(*a.ruta_imagen)}}, entorno.hay_que_parar);
   if (!imagen) {
     if (imagen.error().imagen().interrumpida) return Interrumpido{};
     return fallo(imagen.error());
