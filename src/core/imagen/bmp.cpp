@@ -10,20 +10,31 @@
 // Palette indices past the palette give black; pixels an RLE stream skips
 // keep palette entry 0.
 //
+// The file is read front to back through a Ventana: from memory in place,
+// from a file a block of whole pixel rows at a time, each block converted
+// straight into the samples (bottom-up rows from the last sample row up).
+// Header and palette lie within the first PRIMEROS bytes.
+//
 // Truncation: every byte is read through bounds checks; a header, palette,
 // pixel row or RLE code that runs past the end of the data is reported as
 // an unexpected end of input (missing padding after the last row is
 // tolerated). Values that make no sense are decoding failures.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
 
 #include "core/imagen/formatos.hpp"
-#include "sistema/memoria.hpp"
+#include "core/imagen/ventana.hpp"
+#include "core/rapido/reordenar.hpp"
 
 namespace tipomorfo::imagen_interna {
 
 namespace {
+
+// File header, the largest info header and the largest palette: every
+// byte the header and palette checks look at.
+constexpr std::size_t PRIMEROS = 14 + 124 + 256 * 4;
 
 constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_JPEG = 4, BI_PNG = 5,
                         BI_ALPHABITFIELDS = 6;
@@ -66,14 +77,16 @@ struct Color {
 
 class Decodificador {
  public:
-  Decodificador(Datos d, bool simple, std::uint8_t* desechable = nullptr)
-      : d_(d), simple_(simple), desechable_(desechable) {}
+  // `tamano`: the file's size, for checking that the rows are there before
+  // the picture is allocated.
+  Decodificador(Ventana& ventana, std::uint64_t tamano, bool simple, std::size_t bloque)
+      : ventana_(ventana), tamano_(tamano), simple_(simple), bloque_(bloque) {}
   Resultado<ImagenDecodificada> ejecutar();
 
  private:
-  Resultado<ImagenDecodificada> sin_comprimir(ImagenDecodificada img);
-  void filas_simples(ImagenDecodificada& img) const;
-  void filas_por_profundidad(ImagenDecodificada& img) const;
+  Resultado<Vacio> sin_comprimir(ImagenDecodificada& img);
+  void filas_simples(const std::uint8_t* s, std::uint64_t y0, std::uint64_t k, ImagenDecodificada& img) const;
+  void filas_por_profundidad(const std::uint8_t* s, std::uint64_t y0, std::uint64_t k, ImagenDecodificada& img) const;
   Resultado<ImagenDecodificada> rle(ImagenDecodificada img);
   std::uint8_t* pixel(ImagenDecodificada& img, std::uint64_t x, std::uint64_t fila_archivo) const {
     const std::uint64_t y = abajo_arriba_ ? alto_ - 1 - fila_archivo : fila_archivo;
@@ -86,9 +99,11 @@ class Decodificador {
   static void poner_indice(std::uint8_t* p, unsigned i) { p[0] = static_cast<std::uint8_t>(i); }
   Color de_paleta(unsigned i) const { return i < paleta_.size() ? paleta_[i] : Color{}; }
 
-  Datos d_;
+  Ventana& ventana_;
+  std::uint64_t tamano_ = 0;
   bool simple_ = false;
-  std::uint8_t* desechable_ = nullptr;  // d_'s bytes, when they may be given back
+  std::size_t bloque_ = BLOQUE_BMP;
+  Datos d_;  // the first PRIMEROS bytes (or the whole file, when shorter)
   std::uint64_t ancho_ = 0, alto_ = 0;
   bool abajo_arriba_ = true;
   unsigned bpp_ = 0;
@@ -100,6 +115,12 @@ class Decodificador {
 };
 
 Resultado<ImagenDecodificada> Decodificador::ejecutar() {
+  // Read in one go when the file is no larger than a block. The position
+  // stays at 0: the palette may run into the pixels, which start later.
+  Resultado<Datos> primeros = ventana_.pedir(static_cast<std::size_t>(std::min<std::uint64_t>(
+      tamano_, std::max(bloque_, PRIMEROS))));
+  TM_PROBAR(primeros);
+  d_ = *primeros;
   if (d_.size() < 18) return error_fin_datos();
   if (d_[0] != 'B' || d_[1] != 'M') return fallo("invalid signature");
   inicio_pixeles_ = u32(&d_[10]);
@@ -228,30 +249,57 @@ Resultado<ImagenDecodificada> Decodificador::ejecutar() {
   // Check that every row is there before allocating for them.
   const std::uint64_t bits_fila = ancho_ * bpp_;
   const std::uint64_t fila = (bits_fila + 31) / 32 * 4;
-  if (d_.size() < inicio_pixeles_ || d_.size() - inicio_pixeles_ < fila * (alto_ - 1) + (bits_fila + 7) / 8) {
+  if (tamano_ < inicio_pixeles_ || tamano_ - inicio_pixeles_ < fila * (alto_ - 1) + (bits_fila + 7) / 8) {
     return error_fin_datos();
   }
   // Not zeroed: sin_comprimir() writes every byte of every pixel (the
-  // fourth only exists with an alpha field, which needs 16 or 32 bits).
+  // fourth only exists with an alpha field, which needs 16 or 32 bits), or
+  // fails and the picture is dropped unread.
   dimensionar(img);
-  return sin_comprimir(std::move(img));
-}
-
-Resultado<ImagenDecodificada> Decodificador::sin_comprimir(ImagenDecodificada img) {
-  if (simple_) {
-    filas_simples(img);
-  } else {
-    filas_por_profundidad(img);
-  }
+  TM_PROBAR(sin_comprimir(img));
   return img;
 }
 
-// The plain twin: one switch on the depth for every pixel.
-void Decodificador::filas_simples(ImagenDecodificada& img) const {
+// Rows go in file order, in blocks: first the whole rows the window holds
+// already, then blocks of about bloque_ bytes. The last row may lack its
+// padding, so it is asked for without it.
+Resultado<Vacio> Decodificador::sin_comprimir(ImagenDecodificada& img) {
+  const std::uint64_t bits_fila = ancho_ * bpp_;
+  const std::uint64_t fila = (bits_fila + 31) / 32 * 4;
+  const std::uint64_t ultima = (bits_fila + 7) / 8;
+  Resultado<std::uint64_t> saltados = ventana_.saltar(inicio_pixeles_);
+  TM_PROBAR(saltados);
+  if (*saltados < inicio_pixeles_) return error_fin_datos();
+  const std::uint64_t por_bloque = std::max<std::uint64_t>(1, bloque_ / fila);
+  for (std::uint64_t y = 0; y < alto_;) {
+    const std::uint64_t faltan = alto_ - y;
+    const std::uint64_t hay = ventana_.disponibles();
+    std::uint64_t k = std::min(hay / fila, faltan);
+    if (k + 1 == faltan && hay - k * fila >= ultima) ++k;
+    if (k == 0) k = std::min(por_bloque, faltan);
+    const std::uint64_t bytes = (k - 1) * fila + (k == faltan ? ultima : fila);
+    Resultado<Datos> bloque = ventana_.pedir(static_cast<std::size_t>(bytes));
+    TM_PROBAR(bloque);
+    if (bloque->size() < bytes) return error_fin_datos();  // the file shrank since it was measured
+    if (simple_) {
+      filas_simples(bloque->data(), y, k, img);
+    } else {
+      filas_por_profundidad(bloque->data(), y, k, img);
+    }
+    ventana_.avanzar(bloque->size());
+    y += k;
+  }
+  return Vacio{};
+}
+
+// The plain twin: one switch on the depth for every pixel. Rows y0 to
+// y0 + k - 1 of the file, from s.
+void Decodificador::filas_simples(const std::uint8_t* origen, std::uint64_t y0, std::uint64_t k,
+                                  ImagenDecodificada& img) const {
   const std::uint64_t fila = (ancho_ * bpp_ + 31) / 32 * 4;
-  for (std::uint64_t y = 0; y < alto_; ++y) {
-    const std::uint8_t* s = d_.data() + inicio_pixeles_ + y * fila;
-    std::uint8_t* p = pixel(img, 0, y);
+  for (std::uint64_t j = 0; j < k; ++j) {
+    const std::uint8_t* s = origen + j * fila;
+    std::uint8_t* p = pixel(img, 0, y0 + j);
     for (std::uint64_t x = 0; x < ancho_; ++x, p += nc_) {
       switch (bpp_) {
         case 1:
@@ -290,28 +338,6 @@ void fila_paleta_bits(const std::uint8_t* s, std::uint64_t ancho, unsigned bpp, 
   }
 }
 
-void fila_bgr24(const std::uint8_t* s, std::uint64_t ancho, std::uint8_t* p) {
-  for (std::uint64_t x = 0; x < ancho; ++x, s += 3, p += 3) {
-    p[0] = s[2], p[1] = s[1], p[2] = s[0];
-  }
-}
-
-// 32 bits whose fields are whole bytes: each channel is one byte of the
-// pixel (a missing alpha field gives 255 through leer).
-void fila_bytes32(const std::uint8_t* s, std::uint64_t ancho, const unsigned (&byte)[4], unsigned nc,
-                  std::uint8_t* p) {
-  const unsigned r = byte[0], g = byte[1], b = byte[2], a = byte[3];
-  if (nc == 4) {
-    for (std::uint64_t x = 0; x < ancho; ++x, s += 4, p += 4) {
-      p[0] = s[r], p[1] = s[g], p[2] = s[b], p[3] = s[a];
-    }
-  } else {
-    for (std::uint64_t x = 0; x < ancho; ++x, s += 4, p += 3) {
-      p[0] = s[r], p[1] = s[g], p[2] = s[b];
-    }
-  }
-}
-
 template <unsigned BYTES>
 void fila_campos(const std::uint8_t* s, std::uint64_t ancho, const Campo (&campos)[4], unsigned nc,
                  std::uint8_t* p) {
@@ -328,67 +354,68 @@ bool byte_entero(const Campo& c) { return c.bits == 8 && c.desplazamiento % 8 ==
 }  // namespace
 
 // One loop per depth, the decoder's members read once: gives what
-// filas_simples gives, and a test holds the two equal.
-void Decodificador::filas_por_profundidad(ImagenDecodificada& img) const {
+// filas_simples gives, and a test holds the two equal. 24-bit BGR and
+// 32-bit pixels whose fields are whole bytes (BGRX, BGRA and the like) go
+// through the byte-shuffle kernels.
+void Decodificador::filas_por_profundidad(const std::uint8_t* origen, std::uint64_t y0, std::uint64_t k,
+                                          ImagenDecodificada& img) const {
   const std::uint64_t fila = (ancho_ * bpp_ + 31) / 32 * 4;
+  const std::size_t ancho = static_cast<std::size_t>(ancho_);
   const Campo campos[4] = {rojo_, verde_, azul_, alfa_};
-  const bool bytes32 = bpp_ == 32 && byte_entero(rojo_) && byte_entero(verde_) && byte_entero(azul_) &&
-                       (nc_ == 3 || byte_entero(alfa_));
-  unsigned byte[4] = {};
-  for (int c = 0; c < 4; ++c) byte[c] = campos[c].desplazamiento / 8;
-  // Rows are read once, in file order: everything before the next row's
-  // start has been read for good and, when allowed, is given back a block
-  // at a time.
-  constexpr std::uint64_t BLOQUE_DEVUELTO = std::uint64_t{1} << 20;
-  std::uint64_t devuelto = 0;
-  for (std::uint64_t y = 0; y < alto_; ++y) {
-    if (desechable_ != nullptr) {
-      const std::uint64_t leido = inicio_pixeles_ + y * fila;
-      if (leido - devuelto >= BLOQUE_DEVUELTO) {
-        sistema::devolver_paginas(desechable_ + devuelto, static_cast<std::size_t>(leido - devuelto));
-        devuelto = leido;
+  auto filas = [&](auto&& una) {
+    for (std::uint64_t j = 0; j < k; ++j) una(origen + j * fila, pixel(img, 0, y0 + j));
+  };
+  switch (bpp_) {
+    case 8:
+      filas([&](const std::uint8_t* s, std::uint8_t* p) { fila_paleta8(s, ancho, p); });
+      break;
+    case 1:
+    case 2:
+    case 4:
+      filas([&](const std::uint8_t* s, std::uint8_t* p) { fila_paleta_bits(s, ancho, bpp_, p); });
+      break;
+    case 24:
+      filas([&](const std::uint8_t* s, std::uint8_t* p) { reordenar::invertir_3(s, ancho, p); });
+      break;
+    case 16:
+      filas([&](const std::uint8_t* s, std::uint8_t* p) { fila_campos<2>(s, ancho, campos, nc_, p); });
+      break;
+    default:
+      if (byte_entero(rojo_) && byte_entero(verde_) && byte_entero(azul_) && (nc_ == 3 || byte_entero(alfa_))) {
+        std::uint8_t orden[4] = {};
+        for (int c = 0; c < 4; ++c) orden[c] = static_cast<std::uint8_t>(campos[c].desplazamiento / 8);
+        filas([&](const std::uint8_t* s, std::uint8_t* p) { reordenar::elegir_de_4(s, ancho, orden, nc_, p); });
+      } else {
+        filas([&](const std::uint8_t* s, std::uint8_t* p) { fila_campos<4>(s, ancho, campos, nc_, p); });
       }
-    }
-    const std::uint8_t* s = d_.data() + inicio_pixeles_ + y * fila;
-    std::uint8_t* p = pixel(img, 0, y);
-    switch (bpp_) {
-      case 8:
-        fila_paleta8(s, ancho_, p);
-        break;
-      case 1:
-      case 2:
-      case 4:
-        fila_paleta_bits(s, ancho_, bpp_, p);
-        break;
-      case 24:
-        fila_bgr24(s, ancho_, p);
-        break;
-      case 16:
-        fila_campos<2>(s, ancho_, campos, nc_, p);
-        break;
-      default:
-        if (bytes32) {
-          fila_bytes32(s, ancho_, byte, nc_, p);
-        } else {
-          fila_campos<4>(s, ancho_, campos, nc_, p);
-        }
-    }
   }
 }
 
 Resultado<ImagenDecodificada> Decodificador::rle(ImagenDecodificada img) {
   std::memset(img.muestras.data(), 0, img.muestras.size());  // palette entry 0
-  if (inicio_pixeles_ > d_.size()) return error_fin_datos();
+  Resultado<std::uint64_t> saltados = ventana_.saltar(inicio_pixeles_);
+  TM_PROBAR(saltados);
+  if (*saltados < inicio_pixeles_) return error_fin_datos();
   const bool cuatro = compresion_ == BI_RLE4;
-  std::uint64_t pos = inicio_pixeles_, x = 0, y = 0;
+  std::uint64_t x = 0, y = 0;
   auto escribir = [&](unsigned indice) {
     if (x < ancho_ && y < alto_) poner_indice(pixel(img, x, y), indice);
     ++x;
   };
+  // The next n bytes, all of them, or an empty view when the file ends
+  // first; the position moves past them.
+  Datos c;
+  auto tomar = [&](std::size_t n) -> Resultado<Vacio> {
+    Resultado<Datos> v = ventana_.pedir(n);
+    TM_PROBAR(v);
+    c = v->size() < n ? Datos{} : *v;
+    ventana_.avanzar(c.size());
+    return Vacio{};
+  };
   while (y < alto_) {
-    if (d_.size() - pos < 2) return error_fin_datos();
-    const unsigned n = d_[pos], v = d_[pos + 1];
-    pos += 2;
+    TM_PROBAR(tomar(2));
+    if (c.empty()) return error_fin_datos();
+    const unsigned n = c[0], v = c[1];
     if (n > 0) {
       for (unsigned k = 0; k < n && x < ancho_; ++k) escribir(cuatro ? (k % 2 == 0 ? v >> 4 : v & 15) : v);
       continue;
@@ -398,18 +425,17 @@ Resultado<ImagenDecodificada> Decodificador::rle(ImagenDecodificada img) {
     } else if (v == 1) {  // end of bitmap
       break;
     } else if (v == 2) {  // move right and up
-      if (d_.size() - pos < 2) return error_fin_datos();
-      x += d_[pos], y += d_[pos + 1];
-      pos += 2;
+      TM_PROBAR(tomar(2));
+      if (c.empty()) return error_fin_datos();
+      x += c[0], y += c[1];
     } else {  // v literal pixels, padded to a whole 16-bit word
-      const std::uint64_t largo = cuatro ? (v + 1) / 2 : v;
-      const std::uint64_t con_relleno = (largo + 1) / 2 * 2;
-      if (d_.size() - pos < con_relleno) return error_fin_datos();
+      const std::size_t largo = cuatro ? (v + 1) / 2 : v;
+      TM_PROBAR(tomar((largo + 1) / 2 * 2));
+      if (c.empty()) return error_fin_datos();
       for (unsigned k = 0; k < v; ++k) {
-        const std::uint8_t b = d_[pos + (cuatro ? k / 2 : k)];
+        const std::uint8_t b = c[cuatro ? k / 2 : k];
         escribir(cuatro ? (k % 2 == 0 ? b >> 4 : b & 15) : b);
       }
-      pos += con_relleno;
     }
   }
   return img;
@@ -417,9 +443,17 @@ Resultado<ImagenDecodificada> Decodificador::rle(ImagenDecodificada img) {
 
 }  // namespace
 
-Resultado<ImagenDecodificada> decodificar_bmp(Datos datos, std::uint8_t* desechable) {
-  return Decodificador(datos, false, desechable).ejecutar();
+Resultado<ImagenDecodificada> decodificar_bmp(Datos datos) {
+  Ventana ventana(datos);
+  return Decodificador(ventana, datos.size(), false, BLOQUE_BMP).ejecutar();
 }
-Resultado<ImagenDecodificada> decodificar_bmp_simple(Datos datos) { return Decodificador(datos, true).ejecutar(); }
+Resultado<ImagenDecodificada> decodificar_bmp(const LeerBytes& leer, std::uint64_t tamano, std::size_t bloque) {
+  Ventana ventana(leer);
+  return Decodificador(ventana, tamano, false, std::max<std::size_t>(bloque, 1)).ejecutar();
+}
+Resultado<ImagenDecodificada> decodificar_bmp_simple(Datos datos) {
+  Ventana ventana(datos);
+  return Decodificador(ventana, datos.size(), true, BLOQUE_BMP).ejecutar();
+}
 
 }  // namespace tipomorfo::imagen_interna

@@ -1,7 +1,8 @@
 // cargar_imagen: choosing the format and handing the encoded bytes to its
 // decoder. A path's file is opened first, so that a missing or unreadable
 // file is reported as such whatever its name, and read whole into memory
-// only once its extension names a format we decode.
+// only once its extension names a format we decode (a regular BMP file is
+// read by its decoder as it goes instead).
 #include <cerrno>
 #include <new>
 #include <vector>
@@ -30,12 +31,12 @@ ErrorDibujo error_no_soportado(Formato f) {
       ErrorImagen::de_formato(std::string("The image format ") + nombre_formato(f) + " is not supported"));
 }
 
-// Reads into `destino` from `desde` on until the end of the file or until
-// `destino` is full; returns how far it got.
-template <class Buffer>
-Resultado<std::size_t> leer_en(int fd, Buffer& destino, std::size_t desde, const Parar& hay_que_parar) {
-  while (desde < destino.size()) {
-    const sistema::Lectura l = sistema::leer(fd, destino.data() + desde, destino.size() - desde, hay_que_parar);
+// Reads into destino[0, n) until the end of the file or until it is full;
+// returns how far it got.
+Resultado<std::size_t> leer_en(int fd, std::uint8_t* destino, std::size_t n, const Parar& hay_que_parar) {
+  std::size_t desde = 0;
+  while (desde < n) {
+    const sistema::Lectura l = sistema::leer(fd, destino + desde, n - desde, hay_que_parar);
     if (l.error == EINTR) return error_interrupcion();
     if (l.error != 0) return error_sistema(l.error);
     if (l.bytes == 0) break;
@@ -44,7 +45,7 @@ Resultado<std::size_t> leer_en(int fd, Buffer& destino, std::size_t desde, const
   return desde;
 }
 
-Resultado<BytesSinCeros> leer_todo(int fd, const Parar& hay_que_parar) {
+Resultado<BytesSinCeros> leer_todo(int fd, const sistema::Clase& clase, const Parar& hay_que_parar) {
   // A regular file is read straight into a buffer of its size (one byte
   // more, so that the end shows). Anything else, or a file that grew, is
   // read in blocks, so that an endless stream is stopped at the bound
@@ -53,11 +54,10 @@ Resultado<BytesSinCeros> leer_todo(int fd, const Parar& hay_que_parar) {
   // byte a decoder sees is one the file gave (a file that shrank meanwhile
   // gives fewer bytes, and the decoder finds its end where it is).
   BytesSinCeros datos;
-  sistema::Clase clase;
-  if (sistema::clase_de(fd, clase) == 0 && clase.regular && clase.tamano > 0) {
+  if (clase.regular && clase.tamano > 0) {
     if (clase.tamano > LIMITE_ARCHIVO) return error_limite();
     datos.resize(static_cast<std::size_t>(clase.tamano) + 1);
-    Resultado<std::size_t> leidos = leer_en(fd, datos, 0, hay_que_parar);
+    Resultado<std::size_t> leidos = leer_en(fd, datos.data(), datos.size(), hay_que_parar);
     TM_PROBAR(leidos);
     if (*leidos < datos.size()) {
       datos.resize(*leidos);
@@ -68,7 +68,7 @@ Resultado<BytesSinCeros> leer_todo(int fd, const Parar& hay_que_parar) {
   std::uint64_t total = datos.size();
   for (;;) {
     BytesSinCeros bloque(std::size_t{1} << 20);  // cut to what the read gave
-    Resultado<std::size_t> leidos = leer_en(fd, bloque, 0, hay_que_parar);
+    Resultado<std::size_t> leidos = leer_en(fd, bloque.data(), bloque.size(), hay_que_parar);
     TM_PROBAR(leidos);
     bloque.resize(*leidos);
     total += *leidos;
@@ -81,16 +81,13 @@ Resultado<BytesSinCeros> leer_todo(int fd, const Parar& hay_que_parar) {
   return datos;
 }
 
-// `desechable`: datos.data() when the bytes are ours to give back as they
-// are consumed (a file read for this load alone).
-Resultado<ImagenDecodificada> decodificar(Formato f, Datos datos, Profundidad profundidad,
-                                          std::uint8_t* desechable = nullptr) {
+Resultado<ImagenDecodificada> decodificar(Formato f, Datos datos, Profundidad profundidad) {
   switch (f) {
     case Formato::Png: return decodificar_png(datos, true, profundidad == Profundidad::Ocho);
     case Formato::Jpeg: return decodificar_jpeg(datos);
     case Formato::Gif: return decodificar_gif(datos);
     case Formato::WebP: return decodificar_webp(datos);
-    case Formato::Bmp: return decodificar_bmp(datos, desechable);
+    case Formato::Bmp: return decodificar_bmp(datos);
     default: return error_no_soportado(f);
   }
 }
@@ -116,9 +113,16 @@ Resultado<ImagenDecodificada> desde_ruta(const std::filesystem::path& ruta, cons
         "The file extension " + pista_extension(*extension) + " was not recognized as an image format"));
   }
   if (!tiene_decodificador(*formato)) return error_no_soportado(*formato);
-  Resultado<BytesSinCeros> datos = leer_todo(fd, hay_que_parar);
+  if (*formato == Formato::Bmp && clase.regular && clase.tamano > 0) {
+    // Read as it is decoded, never whole: the size bounds the file as it
+    // would bound a whole read.
+    if (clase.tamano > LIMITE_ARCHIVO) return error_limite();
+    const LeerBytes leer = [&](std::uint8_t* destino, std::size_t n) { return leer_en(fd, destino, n, hay_que_parar); };
+    return decodificar_bmp(leer, clase.tamano);
+  }
+  Resultado<BytesSinCeros> datos = leer_todo(fd, clase, hay_que_parar);
   TM_PROBAR(datos);
-  return decodificar(*formato, *datos, profundidad, datos->data());
+  return decodificar(*formato, *datos, profundidad);
 }
 
 Resultado<ImagenDecodificada> desde_bytes(const std::vector<std::uint8_t>& datos, Profundidad profundidad) {

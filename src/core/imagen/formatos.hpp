@@ -1,11 +1,13 @@
 // Internal to picture input: the format table, the two ways of choosing a
 // format (file name extension, leading signature) and the per-format
-// decoders. Every decoder takes the whole encoded file in memory and checks
-// the sample budget (LIMITE_MUESTRAS) from the header before it allocates
-// the picture; what is left of the budget bounds its own working memory.
+// decoders. Every decoder takes the whole encoded file in memory (BMP may
+// also read it from a file as it goes) and checks the sample budget
+// (LIMITE_MUESTRAS) from the header before it allocates the picture; what
+// is left of the budget bounds its own working memory.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -69,13 +71,23 @@ void reducir_a_ocho_bits(const std::uint8_t* origen, std::size_t muestras, std::
 Resultado<ImagenDecodificada> decodificar_jpeg(Datos datos);
 Resultado<ImagenDecodificada> decodificar_gif(Datos datos);
 Resultado<ImagenDecodificada> decodificar_webp(Datos datos);
-// `desechable`, when given, is datos.data() itself, writable and no longer
-// needed once decoded: the pages of pixel rows already converted are given
-// back to the system as the decode goes (a picture read from a file then
-// never holds the whole file and the whole picture at once).
-Resultado<ImagenDecodificada> decodificar_bmp(Datos datos, std::uint8_t* desechable = nullptr);
-// The same with one switch on the depth per pixel: the plain twin of the
-// per-depth loops, for the test that holds them equal.
+// Fills destino[0, n) from a file as far as the file goes: how many bytes it
+// gave (fewer than n only at the file's end), or the read's error.
+using LeerBytes = std::function<Resultado<std::size_t>(std::uint8_t* destino, std::size_t n)>;
+
+Resultado<ImagenDecodificada> decodificar_bmp(Datos datos);
+// The same from a file of `tamano` bytes (its size as the system reports
+// it) read as the decode goes: pixel rows come a block of about `bloque`
+// bytes at a time (whole rows, at least one) into one reused buffer and are
+// converted from there, so the file is never held whole. Anything the
+// in-memory decode reports for the same bytes is reported the same way; a
+// failed read is the reader's error, and a file shorter than it said it was
+// ends as a cut file does.
+inline constexpr std::size_t BLOQUE_BMP = std::size_t{256} << 10;
+Resultado<ImagenDecodificada> decodificar_bmp(const LeerBytes& leer, std::uint64_t tamano,
+                                              std::size_t bloque = BLOQUE_BMP);
+// The plain twin of the per-depth row loops: one switch on the depth per
+// pixel, for the test that holds them equal.
 Resultado<ImagenDecodificada> decodificar_bmp_simple(Datos datos);
 
 }  // namespace tipomorfo::imagen_interna
