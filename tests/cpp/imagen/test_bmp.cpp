@@ -2,11 +2,15 @@
 // orders, the header variants, RLE and bit fields, and the malformed cases.
 #include "ayuda.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <tuple>
 
 #include "core/imagen/formatos.hpp"
+#include "core/rapido/reordenar.hpp"
 
 namespace tipomorfo::prueba {
 namespace {
@@ -204,9 +208,49 @@ TEST(Bmp, Variantes) {
   }
 }
 
-// The per-depth loops against the per-pixel switch, on random pixels of
-// every depth and field layout, odd widths (row padding) and both row
-// orders, palettes shorter than their indices included.
+// Reads `archivo` as a file would be read, a request at a time; a read
+// that reaches byte `falla_en` fails with EIO instead, and `pedido` records
+// how far the decoder asked to read.
+struct ArchivoSimulado {
+  const Bytes& archivo;
+  std::size_t falla_en = SIZE_MAX;
+  std::size_t leido = 0, pedido = 0;
+
+  imagen_interna::LeerBytes lector() {
+    return [this](std::uint8_t* destino, std::size_t n) -> Resultado<std::size_t> {
+      pedido = std::max(pedido, leido + n);
+      if (leido + n > falla_en) return ErrorDibujo::imagen_ilegible(ErrorImagen::de_sistema(EIO));
+      const std::size_t k = std::min(n, archivo.size() - leido);
+      std::memcpy(destino, archivo.data() + leido, k);
+      leido += k;
+      return k;
+    };
+  }
+};
+
+// `archivo` read a block of about `bloque` bytes at a time, as from a file
+// that claims `tamano` bytes.
+Resultado<ImagenDecodificada> por_bloques(const Bytes& archivo, std::size_t bloque, std::size_t tamano) {
+  ArchivoSimulado simulado{archivo};
+  const imagen_interna::LeerBytes leer = simulado.lector();
+  return imagen_interna::decodificar_bmp(leer, tamano, bloque);
+}
+
+// The error text or the samples: what must come out the same.
+std::string resumen(const Resultado<ImagenDecodificada>& r) {
+  if (!r.ok()) return texto_de(r);
+  std::string t = std::to_string(r->ancho) + "x" + std::to_string(r->alto) + " " +
+                  std::to_string(static_cast<int>(r->disposicion)) + " " +
+                  std::string(r->muestras.begin(), r->muestras.end());
+  for (const auto& c : r->paleta) t.append(c.begin(), c.end());
+  return t;
+}
+
+// The per-depth loops (on every vector path the processor has) and the
+// blocks read from a file against the per-pixel switch on the whole file in
+// memory, on random pixels of every depth and field layout, widths that
+// give every row padding and cross the vector steps, and both row orders,
+// palettes shorter than their indices included.
 TEST(Bmp, CadaProfundidadIgualQueLaConversionSimple) {
   std::mt19937 azar(20);
   struct Forma {
@@ -225,7 +269,7 @@ TEST(Bmp, CadaProfundidadIgualQueLaConversionSimple) {
       {16, 3, {0x0F00, 0x00F0, 0x000F, 0xF000}, 56},
   };
   for (const Forma& f : formas) {
-    for (std::int32_t ancho : {1, 3, 7, 33}) {
+    for (std::int32_t ancho : {1, 2, 3, 4, 7, 15, 16, 17, 33, 1000}) {
       for (std::int32_t alto : {1, 5, -4}) {
         Bmp b;
         b.cabecera = f.cabecera;
@@ -244,11 +288,78 @@ TEST(Bmp, CadaProfundidadIgualQueLaConversionSimple) {
         for (std::size_t i = 0; i < fila * static_cast<std::size_t>(std::abs(alto)); ++i)
           b.pixeles.push_back(static_cast<std::uint8_t>(azar()));
         const Bytes archivo = b.construir();
-        const auto rapido = imagen_interna::decodificar_bmp(archivo);
+        const std::string caso = std::to_string(f.bpp) + " " + std::to_string(f.mascaras.size()) + " " +
+                                 std::to_string(ancho) + "x" + std::to_string(alto);
         const auto simple = imagen_interna::decodificar_bmp_simple(archivo);
-        ASSERT_TRUE(rapido.ok() && simple.ok()) << f.bpp << " " << ancho << "x" << alto << ": " << texto_de(rapido);
-        EXPECT_EQ(rapido->disposicion, simple->disposicion);
-        EXPECT_EQ(muestras_de(*rapido), muestras_de(*simple)) << f.bpp << " " << f.mascaras.size() << " " << ancho << "x" << alto;
+        ASSERT_TRUE(simple.ok()) << caso << ": " << texto_de(simple);
+        for (auto camino : {rapido::Camino::Simple, rapido::Camino::Ssse3, rapido::Camino::Avx2}) {
+          if (!rapido::disponible(camino)) continue;
+          rapido::CaminoForzado forzado(camino);
+          EXPECT_EQ(resumen(imagen_interna::decodificar_bmp(archivo)), resumen(simple))
+              << caso << " path " << static_cast<int>(camino);
+        }
+        // One row a block, a few rows, the whole file at once.
+        for (std::size_t bloque : {std::size_t{1}, 3 * fila + 1, archivo.size()}) {
+          EXPECT_EQ(resumen(por_bloques(archivo, bloque, archivo.size())), resumen(simple)) << caso << " " << bloque;
+        }
+      }
+    }
+  }
+}
+
+// Read from a file a block at a time, every file gives what the same bytes
+// give in memory: whole, cut at every length (measured cut, or cut after
+// it was measured), and with a read that fails at every offset (the read's
+// error once the decoder asks that far, the whole file's result if it never
+// does). Files: every variant above (RLE included) and pixels that start
+// past the first block, after a gap.
+TEST(Bmp, LeidoPorBloquesComoEnMemoria) {
+  std::vector<Bytes> archivos;
+  for (const Caso& c : CASOS) archivos.push_back(c.bmp.construir());
+  archivos.push_back(con(Bmp{}, [](Bmp& b) {
+                       b.ancho = 3, b.alto = 4, b.paleta = Bytes(2500, 7);  // no palette at 24 bits: a gap
+                       for (int i = 0; i < 48; ++i) b.pixeles.push_back(static_cast<std::uint8_t>(i * 5));
+                     }).construir());
+  const std::string EIO_TEXTO = texto_de(Resultado<ImagenDecodificada>(ErrorDibujo::imagen_ilegible(ErrorImagen::de_sistema(EIO))));
+  for (const Bytes& archivo : archivos) {
+    const std::string entero = resumen(imagen_interna::decodificar_bmp(archivo));
+    for (std::size_t largo = 0; largo <= archivo.size(); ++largo) {
+      const Bytes cortado(archivo.begin(), archivo.begin() + static_cast<std::ptrdiff_t>(largo));
+      const std::string esperado = resumen(imagen_interna::decodificar_bmp(cortado));
+      for (std::size_t bloque : {std::size_t{1}, std::size_t{64}, imagen_interna::BLOQUE_BMP}) {
+        ASSERT_EQ(resumen(por_bloques(cortado, bloque, largo)), esperado) << largo << " " << bloque;
+        ASSERT_EQ(resumen(por_bloques(cortado, bloque, archivo.size())), esperado) << largo << " " << bloque;
+        ArchivoSimulado falla{archivo, largo};
+        const imagen_interna::LeerBytes leer = falla.lector();
+        const auto r = imagen_interna::decodificar_bmp(leer, archivo.size(), bloque);
+        ASSERT_EQ(resumen(r), falla.pedido > largo ? EIO_TEXTO : entero) << largo << " " << bloque;
+      }
+    }
+  }
+}
+
+// The vector paths against the plain loops on every count of pixels up to
+// past a few vector steps: same bytes, and none written past the n pixels.
+TEST(Bmp, ReordenarIgualQueLosBuclesSimples) {
+  std::mt19937 azar(21);
+  const std::uint8_t ordenes[][4] = {{2, 1, 0, 3}, {0, 1, 2, 3}, {3, 2, 1, 0}, {1, 3, 0, 2}};
+  for (auto camino : {rapido::Camino::Ssse3, rapido::Camino::Avx2}) {
+    if (!rapido::disponible(camino)) continue;
+    for (std::size_t n = 0; n <= 70; n += (n < 40 ? 1 : 15)) {
+      Bytes origen(4 * n);
+      for (auto& v : origen) v = static_cast<std::uint8_t>(azar());
+      const std::size_t GUARDA = 40;
+      Bytes vectorial(3 * n + GUARDA, 0xA5), simple(3 * n + GUARDA, 0xA5);
+      ASSERT_TRUE(reordenar::invertir_3_vectorial(camino, origen.data(), n, vectorial.data()));
+      reordenar::invertir_3_simple(origen.data(), n, simple.data());
+      EXPECT_EQ(vectorial, simple) << "3 bytes, " << n << " pixels, path " << static_cast<int>(camino);
+      for (const auto& orden : ordenes) {
+        for (unsigned salida : {3u, 4u}) {
+          Bytes v(salida * n + GUARDA, 0xA5), s(salida * n + GUARDA, 0xA5);
+          ASSERT_TRUE(reordenar::elegir_de_4_vectorial(camino, origen.data(), n, orden, salida, v.data()));
+          reordenar::elegir_de_4_simple(origen.data(), n, orden, salida, s.data());
+          EXPECT_EQ(v, s) << "4 to " << salida << " bytes, " << n << " pixels, path " << static_cast<int>(camino);
+        }
       }
     }
   }
@@ -313,9 +424,10 @@ TEST(Bmp, Rechazos) {
 
 class BmpDeArchivo : public DirectorioTemporal {};
 
-TEST_F(BmpDeArchivo, FilasDevueltasAlLeerIgualQueDesdeBytes) {
-  // From a path the file's rows are given back to the system as they are
-  // converted; the samples must not change for it, nor for a cut file.
+TEST_F(BmpDeArchivo, LeidoPorBloquesIgualQueDesdeBytes) {
+  // From a path the file is read a block of rows at a time as it is
+  // converted (many blocks here); the samples must not change for it, nor
+  // the error for a cut file.
   std::mt19937 azar(24);
   for (auto [bpp, ancho, alto] : {std::tuple{24, 1301, 1003}, {32, 900, -1100}, {8, 2051, 1200}}) {
     Bmp b;
