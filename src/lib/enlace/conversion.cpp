@@ -269,6 +269,12 @@ std::optional<std::vector<std::string>> lista_textos_opcional(PyObject* o, const
 Imagen imagen(PyObject* o, const char* parametro) {
   return con_nota(parametro, [&] {
     Rechazo a, b;
+    // A str is never bytes: it is tried as a path straight away, without
+    // the Bytes form's exception. Should that fail, both forms run below,
+    // for the message.
+    if (PyUnicode_Check(o)) {
+      if (auto v = intentar("Ruta", b, [&] { return ruta_cruda(o); })) return Imagen{std::move(*v)};
+    }
     if (auto v = intentar("Bytes", a, [&] { return bytes_crudos(o); })) return Imagen{std::move(*v)};
     if (auto v = intentar("Ruta", b, [&] { return ruta_cruda(o); })) return Imagen{std::move(*v)};
     ninguna_forma("Imagen", a, b);
@@ -278,6 +284,10 @@ Imagen imagen(PyObject* o, const char* parametro) {
 AnchoPy ancho(PyObject* o, const char* parametro) {
   return con_nota(parametro, [&] {
     Rechazo a, b;
+    // The same for "auto": a plain str has no __index__.
+    if (PyUnicode_CheckExact(o)) {
+      if (auto v = intentar("Texto", b, [&] { return texto_crudo(o); })) return AnchoPy{std::move(*v)};
+    }
     if (auto v = intentar("Num", a, [&] { return cuenta_cruda(o); })) return AnchoPy{*v};
     if (auto v = intentar("Texto", b, [&] { return texto_crudo(o); })) return AnchoPy{std::move(*v)};
     ninguna_forma("AnchoPy", a, b);
