@@ -83,7 +83,10 @@ Resultado<ImagenDecodificada> decodificar_bmp(Datos datos);
 // in-memory decode reports for the same bytes is reported the same way; a
 // failed read is the reader's error, and a file shorter than it said it was
 // ends as a cut file does.
-inline constexpr std::size_t BLOQUE_BMP = std::size_t{256} << 10;
+// 64 KiB: the block stays in the processor's cache between the read that
+// fills it and the conversion, and measured faster than 256 KiB from
+// 256×192 to 12 MP.
+inline constexpr std::size_t BLOQUE_BMP = std::size_t{64} << 10;
 Resultado<ImagenDecodificada> decodificar_bmp(const LeerBytes& leer, std::uint64_t tamano,
                                               std::size_t bloque = BLOQUE_BMP);
 // The plain twin of the per-depth row loops: one switch on the depth per
