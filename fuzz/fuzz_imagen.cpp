@@ -1,11 +1,15 @@
 // Picture bytes -> cargar_imagen -> dibujar_texto. The first bytes choose the
 // drawing options, so option combinations are explored with the pictures.
+// A BMP is also decoded as if read from a file and by the plain twin of the
+// row loops; any difference from the decode in memory is a finding.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "core/dibujo/dibujo.hpp"
 #include "core/figura/rejilla.hpp"
+#include "core/imagen/formatos.hpp"
 #include "core/imagen/imagen.hpp"
 #include "pixeles_declarados.hpp"
 
@@ -27,6 +31,35 @@ constexpr std::size_t BYTES_OPCIONES = 6;
 constexpr std::uint64_t PIXELES_DECLARADOS = 1u << 20;
 constexpr std::uint64_t PIXELES_DIBUJO = 1u << 16;
 constexpr std::uint64_t CELDAS_DIBUJO = 1u << 15;
+
+// What must come out the same however a BMP is decoded: the error text, or
+// the picture.
+std::string resumen(const Resultado<ImagenDecodificada>& r) {
+  if (!r) return r.error().texto();
+  std::string t = std::to_string(r->ancho) + "x" + std::to_string(r->alto) + " " +
+                  std::to_string(static_cast<int>(r->disposicion)) + " ";
+  t.append(r->muestras.begin(), r->muestras.end());
+  for (const auto& c : r->paleta) t.append(c.begin(), c.end());
+  return t;
+}
+
+// A BMP read from a file a block at a time (of a size the options choose)
+// and converted by the plain per-pixel switch must give what the bytes in
+// memory give.
+void bmp_de_tres_maneras(imagen_interna::Datos datos, std::uint8_t opcion) {
+  const std::string en_memoria = resumen(imagen_interna::decodificar_bmp(datos));
+  if (resumen(imagen_interna::decodificar_bmp_simple(datos)) != en_memoria) __builtin_trap();
+  std::size_t leido = 0;
+  const imagen_interna::LeerBytes leer = [&](std::uint8_t* destino, std::size_t n) -> Resultado<std::size_t> {
+    const std::size_t k = std::min(n, datos.size() - leido);
+    std::memcpy(destino, datos.data() + leido, k);
+    leido += k;
+    return k;
+  };
+  if (resumen(imagen_interna::decodificar_bmp(leer, datos.size(), 1 + std::size_t{opcion} * 37)) != en_memoria) {
+    __builtin_trap();
+  }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
@@ -47,6 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
   const auto declarados = fuzz::pixeles_declarados(datos + BYTES_OPCIONES, largo - BYTES_OPCIONES);
   if (declarados && *declarados > PIXELES_DECLARADOS) return 0;
 
+  if (largo - BYTES_OPCIONES >= 2 && datos[BYTES_OPCIONES] == 'B' && datos[BYTES_OPCIONES + 1] == 'M') {
+    bmp_de_tres_maneras({datos + BYTES_OPCIONES, largo - BYTES_OPCIONES}, op[5]);
+  }
   Imagen imagen{Imagen::Bytes{{datos + BYTES_OPCIONES, datos + largo}}};
   auto decodificada = cargar_imagen(imagen);
   if (!decodificada) {

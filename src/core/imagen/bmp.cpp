@@ -293,7 +293,7 @@ Resultado<Vacio> Decodificador::sin_comprimir(ImagenDecodificada& img) {
 }
 
 // The plain twin: one switch on the depth for every pixel. Rows y0 to
-// y0 + k - 1 of the file, from s.
+// y0 + k - 1 of the file, from `origen`.
 void Decodificador::filas_simples(const std::uint8_t* origen, std::uint64_t y0, std::uint64_t k,
                                   ImagenDecodificada& img) const {
   const std::uint64_t fila = (ancho_ * bpp_ + 31) / 32 * 4;

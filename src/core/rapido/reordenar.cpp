@@ -54,7 +54,7 @@ __attribute__((target("ssse3"))) void invertir_3_ssse3(const std::uint8_t* s, st
 
 // The shuffle of four pixels: output byte c of pixel k from byte
 // 4 k + orden[c]; with three bytes out, the last four bytes are zero.
-__m128i mascara_de_4(const std::uint8_t (&orden)[4], unsigned salida) noexcept {
+__attribute__((target("ssse3"))) __m128i mascara_de_4(const std::uint8_t (&orden)[4], unsigned salida) noexcept {
   alignas(16) std::int8_t m[16];
   for (unsigned j = 0; j < 16; ++j) {
     const unsigned k = j / salida, c = j % salida;

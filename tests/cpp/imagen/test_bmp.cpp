@@ -320,7 +320,7 @@ TEST(Bmp, LeidoPorBloquesComoEnMemoria) {
                        b.ancho = 3, b.alto = 4, b.paleta = Bytes(2500, 7);  // no palette at 24 bits: a gap
                        for (int i = 0; i < 48; ++i) b.pixeles.push_back(static_cast<std::uint8_t>(i * 5));
                      }).construir());
-  const std::string EIO_TEXTO = texto_de(Resultado<ImagenDecodificada>(ErrorDibujo::imagen_ilegible(ErrorImagen::de_sistema(EIO))));
+  const std::string EIO_TEXTO = ErrorImagen::de_sistema(EIO).texto;
   for (const Bytes& archivo : archivos) {
     const std::string entero = resumen(imagen_interna::decodificar_bmp(archivo));
     for (std::size_t largo = 0; largo <= archivo.size(); ++largo) {
