@@ -221,7 +221,7 @@ struct ArchivoSimulado {
       pedido = std::max(pedido, leido + n);
       if (leido + n > falla_en) return ErrorDibujo::imagen_ilegible(ErrorImagen::de_sistema(EIO));
       const std::size_t k = std::min(n, archivo.size() - leido);
-      std::memcpy(destino, archivo.data() + leido, k);
+      if (k > 0) std::memcpy(destino, archivo.data() + leido, k);
       leido += k;
       return k;
     };
