@@ -138,7 +138,6 @@ void recorrer_celdas(const Silueta& s, const GeometriaCeldas& g, F&& f) {
     ancho_max = std::max(ancho_max, c.x1 - x0);
     x0 = c.siguiente;
   }
-  const std::uint16_t* sumas = s.sumas.data();
   for (std::uint64_t r = 0; r < g.filas; ++r) {
     const std::uint64_t y0 = g.y0(r);
     const std::uint64_t y1 = g.y1(r);
@@ -150,12 +149,12 @@ void recorrer_celdas(const Silueta& s, const GeometriaCeldas& g, F&& f) {
       }
       continue;
     }
-    const std::uint16_t* abajo = sumas + (y1 - 1) * s.ancho_px;  // sums up to row y1
-    const std::uint16_t* arriba = y0 == 0 ? nullptr : sumas + (y0 - 1) * s.ancho_px;
+    const std::uint8_t* abajo = s.sumas_hasta_fila(y1);
+    const std::uint8_t* arriba = s.sumas_hasta_fila(y0);
     for (std::uint64_t i = 0; i < g.columnas; ++i) {
       const std::uint64_t a = xa[i], b = xb[i];
-      std::uint16_t cuenta = static_cast<std::uint16_t>(abajo[b - 1] - (a == 0 ? 0 : abajo[a - 1]));
-      if (arriba != nullptr) cuenta = static_cast<std::uint16_t>(cuenta - arriba[b - 1] + (a == 0 ? 0 : arriba[a - 1]));
+      std::uint8_t cuenta = static_cast<std::uint8_t>(abajo[b - 1] - (a == 0 ? 0 : abajo[a - 1]));
+      if (arriba != nullptr) cuenta = static_cast<std::uint8_t>(cuenta - arriba[b - 1] + (a == 0 ? 0 : arriba[a - 1]));
       f(r, i, 2 * std::uint64_t{cuenta} >= (b - a) * alto);
     }
   }
