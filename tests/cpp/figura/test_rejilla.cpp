@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <tuple>
 #include <utility>
 
 #include "comun_pruebas.hpp"
@@ -79,11 +80,16 @@ TEST(Rejilla, EjemplosDeGeometria) {
 }
 
 TEST(Rejilla, MascaraVaciaYLlena) {
-  const Silueta vacia = silueta_de(13, 7, std::vector<std::uint8_t>(91, 0), 1.3f);
-  const Silueta llena = silueta_de(13, 7, std::vector<std::uint8_t>(91, 1), 1.3f);
-  for (std::uint64_t c : {1, 2, 5, 13, 40}) {
-    EXPECT_EQ(capacidad(vacia, c), 0u);
-    EXPECT_EQ(capacidad(llena, c), rejilla_en(llena, c).num_filas * c);
+  // Full cells of every size: at 64 × 64 and 4 columns they hold exactly
+  // 256 pixels, whose count wraps the table's bytes to 0.
+  for (auto [w, h, aspecto] : {std::tuple{13, 7, 1.3f}, {64, 64, 1.0f}, {300, 520, 1.0f}}) {
+    const std::size_t n = std::size_t(w) * h;
+    const Silueta vacia = silueta_de(w, h, std::vector<std::uint8_t>(n, 0), aspecto);
+    const Silueta llena = silueta_de(w, h, std::vector<std::uint8_t>(n, 1), aspecto);
+    for (std::uint64_t c : {1, 2, 4, 5, 13, 40}) {
+      EXPECT_EQ(capacidad(vacia, c), 0u);
+      EXPECT_EQ(capacidad(llena, c), rejilla_en(llena, c).num_filas * c) << w << "x" << h << " c=" << c;
+    }
   }
 }
 
@@ -148,8 +154,10 @@ TEST(Rejilla, BloquesGrandesSumanPorPiezas) {
   // of 255 and 256 rows, and rows wider than 255.
   std::mt19937 azar(5);
   for (auto [w, h] : {std::pair<std::uint64_t, std::uint64_t>{700, 400}, {70001, 3}}) {
+    // Random, but all figure in [0, 1000) × [0, 300), where counts of 256
+    // wrap around.
     std::vector<std::uint8_t> m(w * h);
-    for (auto& v : m) v = azar() % 100 < 60;
+    for (std::uint64_t i = 0; i < m.size(); ++i) m[i] = (i % w < 1000 && i / w < 300) || azar() % 100 < 60;
     const Silueta s = silueta_de(w, h, m, 1.0f);
     std::vector<std::array<std::uint64_t, 4>> bloques = {
         {0, 0, w, h},           {0, 0, 255, 1},         {1, 0, 257, 1},         {0, 0, 1, std::min<std::uint64_t>(h, 255)},
