@@ -1,6 +1,7 @@
 // The cell grid, answered from the summed-area table of the mask: each cell
 // costs four look-ups whatever the size of its block.
 #include <algorithm>
+#include <cstring>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -187,7 +188,16 @@ SondaCapacidad::SondaCapacidad(const Silueta& silueta) : s_(silueta) {
   if (w == 0 || h == 0) return;
   filas_figura_.resize(h + 1);
   filas_figura_[0] = 0;
-  for (std::uint64_t y = 0; y < h; ++y) filas_figura_[y + 1] = filas_figura_[y] + (s_.figura_en(0, y, w, y + 1) > 0);
+  // Row y holds figure exactly when table rows y and y − 1 differ: their
+  // difference is the row's running count, mod 256, whose steps are its
+  // pixels. A comparison of two rows, not a count.
+  for (std::uint64_t y = 0; y < h; ++y) {
+    const std::uint8_t* fila = s_.sumas_hasta_fila(y + 1);
+    const std::uint8_t* arriba = s_.sumas_hasta_fila(y);
+    const bool figura = arriba == nullptr ? std::any_of(fila, fila + w, [](std::uint8_t v) { return v != 0; })
+                                          : std::memcmp(fila, arriba, w) != 0;
+    filas_figura_[y + 1] = filas_figura_[y] + figura;
+  }
   if (filas_figura_[h] == 0) return;
   while (filas_figura_[y_min_ + 1] == 0) ++y_min_;
   y_fin_ = h;
