@@ -1,8 +1,10 @@
 // The figure mask: which pixels of the picture belong to the figure, found
 // by transparency or by colour distance to the border's median colour, then
 // closed, hole-filled and inverted as the options say. The mask is never
-// cropped here. A summed-area table of the mask is built once, so that every
-// cell grid costs O(cells) whatever the picture's size.
+// cropped here. A summed-area table of the mask is built once, over the
+// mask itself, so that a cell grid costs four entries a cell of up to 255
+// pixels and two table rows' columns for larger ones, whatever the
+// picture's size.
 #pragma once
 
 #include <cstddef>

@@ -309,9 +309,10 @@ TEST(CaminosRapidos, MascaraGrisIgualQueLaMismaImagenEnRgb) {
 TEST(CaminosRapidos, MascaraConColoresIgualQueSinEllosYLeidaDeLaTabla) {
   // With colour the mask and then the table go into a buffer of their own;
   // without, over the samples. Both must give the same table, for every
-  // step of the mask and pictures of more than 65536 pixels; the mask read
-  // back from the table (whole rows and pieces) must be 0s and 1s that
-  // build that same table again, and the plain path must agree.
+  // step of the mask and pictures large enough for the table to wrap many
+  // times; the mask read back from the table (whole rows and pieces) must
+  // be 0s and 1s that build that same table again, and the plain path must
+  // agree.
   std::mt19937 azar(14);
   for (auto [w, h] : {std::tuple{1, 1}, {1, 9}, {9, 1}, {37, 23}, {300, 260}}) {
     ImagenDecodificada im;
