@@ -56,9 +56,9 @@ Resultado<std::vector<std::string>> animar_texto(ImagenDecodificada imagen, std:
   if (animacion.fotogramas && *animacion.fotogramas == 0)
     return ErrorDibujo::opcion_invalida("fotogramas debe ser > 0");
 
-  // With colour the picture's samples are kept: the mask is then not kept
-  // beside its table, and every pass reads its rows from the table.
-  auto silueta_r = extraer_silueta(std::move(imagen), opciones, /*conservar_mascara=*/!opciones.color);
+  // The mask is not kept beside its table: every pass reads its rows from
+  // the table.
+  auto silueta_r = extraer_silueta(std::move(imagen), opciones);
   TM_PROBAR(silueta_r);
   const Silueta silueta = std::move(silueta_r).valor();
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "animacion/fotogramas/animacion.hpp"
 #include "core/figura/colores_lineales.hpp"
 #include "core/figura/pixeles.hpp"
 
@@ -155,7 +156,7 @@ ColoresRejilla colores_escalados(const RejillasEscaladas& escaladas, float facto
 
 ColoresRejilla colores_escalados_simple(const Silueta& silueta, float factor, std::uint64_t columnas,
                                         const Rejilla* solo_figura) {
-  return colores_de_celdas(escalar_pixeles(silueta, factor), columnas, solo_figura);
+  return colores_de_celdas(escalar_silueta(silueta, factor), columnas, solo_figura);
 }
 
 }  // namespace tipomorfo

@@ -24,7 +24,7 @@ ColoresRejilla colores_escalados(const RejillasEscaladas& escaladas, float facto
                                  const Rejilla* solo_figura = nullptr);
 
 // The plain twin: colores_de_celdas of the zoomed silhouette, built whole
-// (escalar_pixeles).
+// (escalar_silueta).
 ColoresRejilla colores_escalados_simple(const Silueta& silueta, float factor, std::uint64_t columnas,
                                         const Rejilla* solo_figura = nullptr);
 

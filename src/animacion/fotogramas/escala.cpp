@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "animacion/fotogramas/animacion.hpp"
@@ -50,25 +51,22 @@ std::vector<std::uint64_t> primeras_columnas(const std::vector<std::uint64_t>& m
 }
 
 Silueta escalar_silueta(const Silueta& silueta, float factor) {
-  Silueta z = escalar_pixeles(silueta, factor);
-  construir_sumas(z);
-  return z;
-}
-
-Silueta escalar_pixeles(const Silueta& silueta, float factor) {
   Silueta z;
   z.ancho_px = silueta.ancho_px;
   z.alto_px = silueta.alto_px;
   z.aspecto = silueta.aspecto;
   const std::uint64_t w = silueta.ancho_px;
   const std::uint64_t h = silueta.alto_px;
-  if (w == 0 || h == 0) return z;
+  if (w == 0 || h == 0) {
+    construir_sumas(z, {});
+    return z;
+  }
   const auto mapa_x = mapa_escala(w, factor);
   const auto mapa_y = mapa_escala(h, factor);
   // Colours are zoomed only when the silhouette carries them (a colour
   // request); a plain request never pays for a copy of the picture.
   const bool con_colores = !silueta.colores.empty();
-  z.mascara.assign(w * h, 0);
+  BytesSinCeros mascara(w * h, 0);
   if (con_colores) z.colores = ColoresPixeles::negros(w * h, silueta.colores.disposicion());
   // Source rows through fila_mascara: the silhouette may keep its table alone.
   std::vector<std::uint8_t> fila(w);
@@ -79,10 +77,11 @@ Silueta escalar_pixeles(const Silueta& silueta, float factor) {
     const std::uint64_t destino = y * w;
     for (std::uint64_t x = 0; x < w; ++x) {
       if (mapa_x[x] == FUERA) continue;
-      z.mascara[destino + x] = fila[mapa_x[x]];
+      mascara[destino + x] = fila[mapa_x[x]];
       if (con_colores) z.colores.copiar_pixel(destino + x, silueta.colores, origen + mapa_x[x]);
     }
   }
+  construir_sumas(z, std::move(mascara));
   return z;
 }
 
@@ -91,9 +90,8 @@ RejillasEscaladas::RejillasEscaladas(const Silueta& silueta) : silueta_(silueta)
   const std::uint64_t h = silueta.alto_px;
   if (w == 0 || h == 0 || w > UINT32_MAX) return;
   // Runs only pay off for figures with few of them (a smooth figure has a
-  // few a row); a speckled mask is read directly instead of being copied
-  // into something larger. Each row is read once (from the table, when the
-  // mask is not kept), its runs appended until they pass a budget of an
+  // few a row); a speckled mask is read from the table instead of being
+  // copied into something larger. Each row is read once, its runs appended until they pass a budget of an
   // eighth of a byte a pixel, which also bounds what they cost beside the
   // picture before they are given up.
   const std::uint64_t presupuesto = w * h / 8;
@@ -136,9 +134,7 @@ void RejillasEscaladas::anadir_tramos(const std::uint8_t* fila, std::uint64_t w,
 }
 
 const std::uint8_t* RejillasEscaladas::fila_fuente(std::uint64_t fila, FilaCopiada& copia) const {
-  const std::uint64_t w = silueta_.ancho_px;
-  if (silueta_.mascara.size() == w * silueta_.alto_px) return silueta_.mascara.data() + fila * w;
-  copia.pixeles.resize(w);
+  copia.pixeles.resize(silueta_.ancho_px);
   silueta_.fila_mascara(fila, copia.pixeles.data());
   return copia.pixeles.data();
 }

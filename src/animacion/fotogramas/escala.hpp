@@ -35,10 +35,6 @@ std::vector<std::uint64_t> mapa_escala(std::uint64_t n, float factor);
 // entry q). Empty for any other map.
 std::vector<std::uint64_t> primeras_columnas(const std::vector<std::uint64_t>& mapa_x);
 
-// escalar_silueta without the summed-area table (left empty): for readers
-// of single pixels only, such as the cell colours of a colour frame.
-Silueta escalar_pixeles(const Silueta& silueta, float factor);
-
 // Room for a mask row recovered from the summed-area table.
 struct FilaCopiada {
   std::vector<std::uint8_t> pixeles;
@@ -46,10 +42,10 @@ struct FilaCopiada {
 
 // Grids of zoomed versions of one silhouette. Prepares the source rows'
 // figure runs once (when they take at most an eighth of a byte a pixel, with
-// a start entry a row; else
-// every zoomed row is read from the mask through the column map), then
-// answers any number of factors and column counts. The silhouette may keep
-// its mask or its table alone; it must outlive this object.
+// a start entry a row; else every zoomed row is read back from the table
+// through the column map), then
+// answers any number of factors and column counts. The silhouette must
+// outlive this object.
 class RejillasEscaladas {
  public:
   explicit RejillasEscaladas(const Silueta& silueta);
@@ -61,14 +57,14 @@ class RejillasEscaladas {
   // Whether the runs of every row were prepared.
   bool con_tramos() const noexcept { return !inicio_.empty(); }
   // The figure runs of source row `fila`, [start, end) pairs left to right:
-  // the prepared ones, or found now in `propios` (`copia` holds the row when
-  // the mask is read from the table).
+  // the prepared ones, or found now in `propios` (`copia` holds the row read
+  // back from the table).
   std::span<const std::uint32_t> tramos_de(std::uint64_t fila, FilaCopiada& copia,
                                            std::vector<std::uint32_t>& propios) const;
 
  private:
   static void anadir_tramos(const std::uint8_t* fila, std::uint64_t w, std::vector<std::uint32_t>& tramos);
-  // Row `fila` of the mask, in place or through `copia`.
+  // Row `fila` of the mask, read back from the table into `copia`.
   const std::uint8_t* fila_fuente(std::uint64_t fila, FilaCopiada& copia) const;
   // Block sums of one zoomed row (source row `fila`) for every cell column.
   void sumar_fila(std::uint64_t fila, bool por_tramos, const std::vector<std::uint64_t>& mapa_x,

@@ -62,7 +62,7 @@ Resultado<std::string> dibujar_texto(ImagenDecodificada imagen, std::string_view
                                      const Opciones& opciones) {
   // Nothing here reads the mask pixel by pixel except the cell colours,
   // which recover its rows from the table.
-  auto silueta = extraer_silueta(std::move(imagen), opciones, /*conservar_mascara=*/false);
+  auto silueta = extraer_silueta(std::move(imagen), opciones);
   if (!silueta) return std::move(silueta).error();
 
   auto letras = preparar_letras(texto, opciones.espacios, opciones.repetir);

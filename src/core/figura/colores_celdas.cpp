@@ -88,8 +88,7 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
   const std::size_t columnas = g.columnas;
   // A segment of a cell in one pixel row is counted first: all background
   // adds nothing, all figure needs no look at the mask. Only the rest read
-  // the mask, straight from `mascara` or recovered from the table.
-  const std::uint8_t* m = silueta.mascara.empty() ? nullptr : silueta.mascara.data();
+  // the mask, recovered from the table.
   const std::uint8_t* muestras = silueta.colores.muestras();
   std::vector<std::size_t> x0(columnas), x1(columnas);
   std::size_t mas_ancha = 0;
@@ -98,7 +97,7 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
     x1[i] = g.x1(i);
     mas_ancha = std::max(mas_ancha, x1[i] - x0[i]);
   }
-  std::vector<std::uint8_t> tramo(m == nullptr ? mas_ancha : 0);
+  std::vector<std::uint8_t> tramo(mas_ancha);
   std::vector<Suma> sumas(columnas);
   std::vector<std::size_t> elegidas;  // the cells of the row that are averaged
   std::vector<std::size_t> llenas;    // those whose segment in a pixel row is all figure
@@ -117,26 +116,14 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
       llenas.clear();
       for (const std::size_t i : elegidas) {
         const std::size_t w = x1[i] - x0[i];
-        std::size_t figura;
-        if (m != nullptr) {
-          const std::uint8_t* mf = m + y * ancho + x0[i];
-          figura = 0;
-          for (std::size_t x = 0; x < w; ++x) figura += mf[x] == 1;
-        } else {
-          figura = silueta.figura_en(x0[i], y, x1[i], y + 1);
-        }
+        const std::size_t figura = silueta.figura_en(x0[i], y, x1[i], y + 1);
         if (figura == 0) continue;
         if (figura == w) {
           llenas.push_back(i);
           continue;
         }
-        const std::uint8_t* mf = tramo.data();
-        if (m != nullptr) {
-          mf = m + y * ancho + x0[i];
-        } else {
-          silueta.tramo_mascara(y, x0[i], x1[i], tramo.data());
-        }
-        sumar_mixto<L>(pf + x0[i] * L::paso, mf, w, tabla, sumas[i]);
+        silueta.tramo_mascara(y, x0[i], x1[i], tramo.data());
+        sumar_mixto<L>(pf + x0[i] * L::paso, tramo.data(), w, tabla, sumas[i]);
       }
       std::size_t k = 0;
       for (; k + 4 <= llenas.size(); k += 4) {
@@ -201,8 +188,7 @@ ColoresRejilla calcular(const Silueta& silueta, std::uint64_t columnas, const Re
   resultado.num_filas = g.filas;
   resultado.celdas.assign(g.filas * columnas, Rgb{});
   const std::size_t pixeles = silueta.ancho_px * silueta.alto_px;
-  const bool mascara_legible = silueta.mascara.size() == pixeles || (silueta.mascara.empty() && silueta.sumas.size() == pixeles);
-  if (pixeles == 0 || !mascara_legible || silueta.colores.size() != pixeles) {
+  if (pixeles == 0 || silueta.sumas.size() != pixeles || silueta.colores.size() != pixeles) {
     return resultado;
   }
   pixeles::con_lector(silueta.colores.disposicion(), [&](auto lector) {

@@ -1,6 +1,7 @@
 // The cell grid, answered from the summed-area table of the mask: each cell
 // costs four look-ups whatever the size of its block.
 #include <algorithm>
+#include <cstring>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -138,7 +139,6 @@ void recorrer_celdas(const Silueta& s, const GeometriaCeldas& g, F&& f) {
     ancho_max = std::max(ancho_max, c.x1 - x0);
     x0 = c.siguiente;
   }
-  const std::uint16_t* sumas = s.sumas.data();
   for (std::uint64_t r = 0; r < g.filas; ++r) {
     const std::uint64_t y0 = g.y0(r);
     const std::uint64_t y1 = g.y1(r);
@@ -150,12 +150,12 @@ void recorrer_celdas(const Silueta& s, const GeometriaCeldas& g, F&& f) {
       }
       continue;
     }
-    const std::uint16_t* abajo = sumas + (y1 - 1) * s.ancho_px;  // sums up to row y1
-    const std::uint16_t* arriba = y0 == 0 ? nullptr : sumas + (y0 - 1) * s.ancho_px;
+    const std::uint8_t* abajo = s.sumas_hasta_fila(y1);
+    const std::uint8_t* arriba = s.sumas_hasta_fila(y0);
     for (std::uint64_t i = 0; i < g.columnas; ++i) {
       const std::uint64_t a = xa[i], b = xb[i];
-      std::uint16_t cuenta = static_cast<std::uint16_t>(abajo[b - 1] - (a == 0 ? 0 : abajo[a - 1]));
-      if (arriba != nullptr) cuenta = static_cast<std::uint16_t>(cuenta - arriba[b - 1] + (a == 0 ? 0 : arriba[a - 1]));
+      std::uint8_t cuenta = static_cast<std::uint8_t>(abajo[b - 1] - (a == 0 ? 0 : abajo[a - 1]));
+      if (arriba != nullptr) cuenta = static_cast<std::uint8_t>(cuenta - arriba[b - 1] + (a == 0 ? 0 : arriba[a - 1]));
       f(r, i, 2 * std::uint64_t{cuenta} >= (b - a) * alto);
     }
   }
@@ -188,7 +188,16 @@ SondaCapacidad::SondaCapacidad(const Silueta& silueta) : s_(silueta) {
   if (w == 0 || h == 0) return;
   filas_figura_.resize(h + 1);
   filas_figura_[0] = 0;
-  for (std::uint64_t y = 0; y < h; ++y) filas_figura_[y + 1] = filas_figura_[y] + (s_.figura_en(0, y, w, y + 1) > 0);
+  // Row y holds figure exactly when table rows y and y − 1 differ: their
+  // difference is the row's running count, mod 256, whose steps are its
+  // pixels. A comparison of two rows, not a count.
+  for (std::uint64_t y = 0; y < h; ++y) {
+    const std::uint8_t* fila = s_.sumas_hasta_fila(y + 1);
+    const std::uint8_t* arriba = s_.sumas_hasta_fila(y);
+    const bool figura = arriba == nullptr ? std::any_of(fila, fila + w, [](std::uint8_t v) { return v != 0; })
+                                          : std::memcmp(fila, arriba, w) != 0;
+    filas_figura_[y + 1] = filas_figura_[y] + figura;
+  }
   if (filas_figura_[h] == 0) return;
   while (filas_figura_[y_min_ + 1] == 0) ++y_min_;
   y_fin_ = h;

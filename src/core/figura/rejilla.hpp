@@ -52,7 +52,9 @@ struct Rejilla {
 // OpcionInvalida when the grid at this column count would pass CELDAS_MAXIMAS.
 Resultado<Vacio> comprobar_columnas(const Silueta& silueta, std::uint64_t columnas);
 
-// The grid at `columnas` (≥ 1) columns. O(cells) thanks to Silueta::sumas.
+// The grid at `columnas` (≥ 1) columns, counted from Silueta::sumas: four
+// entries a cell of up to 255 pixels, columns of bands of up to 255 rows
+// for larger ones.
 Rejilla rejilla_en(const Silueta& silueta, std::uint64_t columnas);
 
 // Number of figure cells of rejilla_en(silueta, columnas), without keeping the grid.

@@ -2,11 +2,11 @@
 // is read pixel by pixel in its own layout, so no RGBA copy is ever made; the
 // distances are written into the mask buffer itself and thresholded in
 // place, so there is no distance image either. Without colour the mask is
-// written over the samples themselves and the rest of their buffer is
-// given back before the summed-area table is allocated: for a 12-megapixel
-// RGB photo (36 MB of samples) the peak is the 36 MB of samples, and mask
-// and table then hold 36 MB. With colour the samples are kept as the
-// picture's colours, next to a 12 MB mask and the 24 MB table.
+// written over the samples themselves, the summed-area table over the mask,
+// and the rest of the samples' buffer is given back: for a 12-megapixel RGB
+// photo (36 MB of samples) the peak is the 36 MB of samples, and the table
+// then holds 12 MB. With colour the samples are kept as the picture's
+// colours, next to one 12 MB buffer that holds the mask and then the table.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -58,50 +58,24 @@ void recorrer_borde(std::size_t ancho, std::size_t alto, F&& f) {
   }
 }
 
-// Builds the summed-area table of the mask, writing final(v) over every mask
-// byte v on the way, so that the last per-pixel step of the mask shares the
-// pass. The previous table is released first, so two are never held. With
-// `en_sobrante` the table takes the spare capacity of the mask's buffer
-// when there is room for it.
+// Writes the summed-area table of the mask over the mask in `sumas`, row
+// by row from the top, writing final(v) over every mask byte v of a row
+// just before the row becomes table, so that the last per-pixel step of the
+// mask shares the pass.
 template <class F>
-void construir_sumas_con(Silueta& silueta, F&& final, bool en_sobrante = false) {
+void construir_sumas_con(Silueta& silueta, F&& final) {
   const std::size_t ancho = silueta.ancho_px;
   const std::size_t alto = silueta.alto_px;
   auto& sumas = silueta.sumas;
-  sumas.clear();
-  if (silueta.mascara.size() != ancho * alto) {
-    sumas.dimensionar(ancho * alto);
-    std::fill(sumas.data(), sumas.data() + sumas.size(), std::uint16_t{0});
+  if (sumas.size() != ancho * alto) {
+    sumas.assign(ancho * alto, 0);
     return;
   }
-  if (!(en_sobrante && sumas.en_sobrante(silueta.mascara, ancho * alto))) sumas.dimensionar(ancho * alto);
-  std::uint8_t* m = silueta.mascara.data();
-  std::uint16_t* s = sumas.data();
+  std::uint8_t* s = sumas.data();
   for (std::size_t y = 0; y < alto; ++y) {
-    std::uint8_t* fila = m + y * ancho;
+    std::uint8_t* fila = s + y * ancho;
     for (std::size_t x = 0; x < ancho; ++x) fila[x] = final(fila[x]);
-    mascara::sumar_fila(fila, y == 0 ? nullptr : s + (y - 1) * ancho, s + y * ancho, ancho);
-  }
-}
-
-// Builds the summed-area table over the mask it is built from: the mask,
-// `alto` rows of `ancho` bytes, lies in the second half of the table's own
-// block (n bytes from byte n, n = ancho × alto). Row y of the table covers
-// bytes [2y·ancho, 2(y+1)·ancho) and mask row r bytes [n + r·ancho,
-// n + (r+1)·ancho); as (y+1)·ancho ≤ n they meet only for r ≤ 2y + 1 − alto
-// ≤ y, so a table row only ever covers mask rows already read. Each mask
-// row goes through final(v) into a row of its own before its table row is
-// written.
-template <class F>
-void construir_sumas_sobre_mascara(Silueta& silueta, const std::uint8_t* m, F&& final) {
-  const std::size_t ancho = silueta.ancho_px;
-  const std::size_t alto = silueta.alto_px;
-  std::uint16_t* s = silueta.sumas.data();
-  std::vector<std::uint8_t> fila(ancho);
-  for (std::size_t y = 0; y < alto; ++y) {
-    const std::uint8_t* origen = m + y * ancho;
-    for (std::size_t x = 0; x < ancho; ++x) fila[x] = final(origen[x]);
-    mascara::sumar_fila(fila.data(), y == 0 ? nullptr : s + (y - 1) * ancho, s + y * ancho, ancho);
+    mascara::sumar_fila(fila, y == 0 ? nullptr : fila - ancho, ancho);
   }
 }
 
@@ -253,8 +227,7 @@ void liberar_sobrante(BytesSinCeros& v, std::size_t desde_byte) noexcept {
 
 }  // namespace
 
-Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& opciones,
-                                   bool conservar_mascara) {
+Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& opciones) {
   if (!opciones.ancho.es_auto() && opciones.ancho.columnas() == 0) {
     return ErrorDibujo::opcion_invalida("ancho debe ser > 0");
   }
@@ -270,14 +243,10 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   if (n == 0) {
     // The decoder never hands on such a picture; an empty mask then ends the
     // request with SinSilueta instead of sampling a border that is not there.
-    construir_sumas(s);
+    construir_sumas(s, {});
     return s;
   }
 
-  // With colour and no need to keep the mask, the mask is made in the tail
-  // of the table's block and the table is later written over it.
-  const bool bajo_la_tabla = opciones.color && !conservar_mascara;
-  std::uint8_t* m = nullptr;
   // A picture kept as palette indices gets its mask from one distance per
   // palette entry, and is expanded to its layout afterwards when its
   // colours are wanted. It is expanded first, and goes the way of its
@@ -293,19 +262,15 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
     if (imagen.muestras.size() / L::paso < n) {
       throw std::logic_error("extraer_silueta: la imagen tiene menos muestras que píxeles");
     }
-    if (bajo_la_tabla) {
-      s.sumas.dimensionar(n);
-      m = reinterpret_cast<std::uint8_t*>(s.sumas.data()) + n;
-      separar(lector, imagen.muestras.data(), ancho, alto, opciones.umbral, m);
-    } else if (opciones.color) {
-      dimensionar_muestras(s.mascara, n);  // not zeroed: separar writes every byte
-      separar(lector, imagen.muestras.data(), ancho, alto, opciones.umbral, s.mascara.data());
+    if (opciones.color) {
+      dimensionar_muestras(s.sumas, n);  // not zeroed: separar writes every byte
+      separar(lector, imagen.muestras.data(), ancho, alto, opciones.umbral, s.sumas.data());
     } else {
       // Without colour the samples are needed for nothing else: the mask
       // is written over them.
       separar(lector, imagen.muestras.data(), ancho, alto, opciones.umbral, imagen.muestras.data());
-      s.mascara = std::move(imagen.muestras);
-      s.mascara.resize(n);
+      s.sumas = std::move(imagen.muestras);
+      s.sumas.resize(n);
     }
   };
   if (imagen.paleta.empty()) {
@@ -320,68 +285,42 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
     s.colores = ColoresPixeles(std::move(imagen.muestras), imagen.disposicion, n);
   }
   BytesSinCeros().swap(imagen.muestras);
-  if (!bajo_la_tabla) m = s.mascara.data();
+  std::uint8_t* m = s.sumas.data();
 
   mascara::suavizar_mascara(m, ancho, alto, opciones.suavizar);
   // The hole fill's last step (reached background, 2, stays background;
   // figure and unreached holes become figure) and the inversion share the
-  // pass that builds the summed-area table.
+  // pass that writes the summed-area table over the mask.
   const std::uint8_t inv = opciones.invertir ? 1 : 0;
-  if (bajo_la_tabla) {
-    if (!opciones.huecos) {
-      mascara::marcar_fondo_exterior(m, ancho, alto);
-      construir_sumas_sobre_mascara(s, m, [inv](std::uint8_t v) -> std::uint8_t { return (v != 2) ^ inv; });
-    } else {
-      construir_sumas_sobre_mascara(s, m, [inv](std::uint8_t v) -> std::uint8_t { return v ^ inv; });
-    }
-    return s;
-  }
-  // Without colour the table goes into what the samples leave free behind
-  // the mask, and whatever is left after it is given back.
-  const bool en_sobrante = !opciones.color;
   if (!opciones.huecos) {
     mascara::marcar_fondo_exterior(m, ancho, alto);
-    construir_sumas_con(s, [inv](std::uint8_t v) -> std::uint8_t { return (v != 2) ^ inv; }, en_sobrante);
+    construir_sumas_con(s, [inv](std::uint8_t v) -> std::uint8_t { return (v != 2) ^ inv; });
   } else {
-    construir_sumas_con(s, [inv](std::uint8_t v) -> std::uint8_t { return v ^ inv; }, en_sobrante);
+    construir_sumas_con(s, [inv](std::uint8_t v) -> std::uint8_t { return v ^ inv; });
   }
-  if (en_sobrante) {
-    const auto fin_tabla = reinterpret_cast<std::uintptr_t>(s.sumas.data() + s.sumas.size());
-    const auto buffer = reinterpret_cast<std::uintptr_t>(s.mascara.data());
-    const bool prestada = fin_tabla > buffer && fin_tabla <= buffer + s.mascara.capacity();
-    liberar_sobrante(s.mascara, prestada ? fin_tabla - buffer : s.mascara.size());
-  }
+  // Samples of more than a byte a pixel leave room behind the table.
+  liberar_sobrante(s.sumas, n);
   return s;
 }
 
 std::uint64_t Silueta::figura_en_piezas(std::uint64_t x0, std::uint64_t y0, std::uint64_t x1,
                                         std::uint64_t y1) const noexcept {
-  // Pieces of up to PIEZA_MAXIMA pixels: as many whole rows as fit, or
-  // slices of one row when the block is wider than that.
-  const std::uint64_t ancho = std::min(x1 - x0, PIEZA_MAXIMA);
-  const std::uint64_t alto = PIEZA_MAXIMA / ancho;
+  // Bands of up to PIEZA_MAXIMA rows, each added up column by column.
   std::uint64_t total = 0;
-  for (std::uint64_t ya = y0; ya < y1; ya += alto) {
-    const std::uint64_t yb = std::min(y1, ya + alto);
-    for (std::uint64_t xa = x0; xa < x1; xa += ancho) {
-      total += figura_en_pieza(xa, ya, std::min(x1, xa + ancho), yb);
-    }
+  for (std::uint64_t ya = y0; ya < y1; ya += PIEZA_MAXIMA) {
+    const std::uint64_t yb = std::min(y1, ya + PIEZA_MAXIMA);
+    total += mascara::figura_en_columnas(sumas_hasta_fila(ya), sumas_hasta_fila(yb), x0, x1);
   }
   return total;
 }
 
 void Silueta::tramo_mascara(std::uint64_t y, std::uint64_t x0, std::uint64_t x1,
                             std::uint8_t* destino) const noexcept {
-  const std::size_t ancho = ancho_px;
-  if (mascara.size() == ancho * alto_px) {
-    std::memcpy(destino, mascara.data() + y * ancho + x0, x1 - x0);
-    return;
-  }
-  const std::uint16_t* abajo = sumas.data() + y * ancho;
-  mascara::pixeles_de_sumas(y == 0 ? nullptr : abajo - ancho, abajo, x0, x1, destino);
+  mascara::pixeles_de_sumas(sumas_hasta_fila(y), sumas_hasta_fila(y + 1), x0, x1, destino);
 }
 
-void construir_sumas(Silueta& silueta) {
+void construir_sumas(Silueta& silueta, BytesSinCeros mascara) {
+  silueta.sumas = std::move(mascara);
   construir_sumas_con(silueta, [](std::uint8_t v) { return v; });
 }
 

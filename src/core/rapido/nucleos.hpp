@@ -22,19 +22,31 @@ void sumas_cuadrados_rgb8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo
 bool sumas_cuadrados_rgb8_vectorial(CaminoVectorial camino, const std::uint8_t* p, std::size_t n, Rgb fondo,
                                     std::uint32_t* s) noexcept;
 
-// Row y of the summed-area table from the row's mask bytes (0 or 1) and row
-// y − 1 of the table (null for the first row).
-void sumar_fila(const std::uint8_t* fila, const std::uint16_t* arriba, std::uint16_t* abajo,
-                std::size_t ancho) noexcept;
-void sumar_fila_simple(const std::uint8_t* fila, const std::uint16_t* arriba, std::uint16_t* abajo,
-                       std::size_t ancho) noexcept;
+// Row y of the summed-area table (modulo 256) written over row y of the
+// mask: `fila` holds the row's mask bytes (0 or 1) on entry and the table
+// row on return; `arriba` is table row y − 1 (null for the first row). Each
+// byte is read before it is written, so the table can take the mask's place.
+void sumar_fila(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho) noexcept;
+void sumar_fila_simple(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho) noexcept;
 
 // Mask bytes of pixels [x0, x1) of row y read back from the summed-area
 // table: `abajo` is table row y, `arriba` row y − 1 (null for the first row).
-void pixeles_de_sumas(const std::uint16_t* arriba, const std::uint16_t* abajo, std::size_t x0, std::size_t x1,
+// With `abajo` row y1 − 1 and `arriba` row y0 − 1 instead, the same bytes
+// are the column counts of the band of rows [y0, y1), exact while it holds
+// at most 255 rows.
+void pixeles_de_sumas(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x0, std::size_t x1,
                       std::uint8_t* destino) noexcept;
-void pixeles_de_sumas_simple(const std::uint16_t* arriba, const std::uint16_t* abajo, std::size_t x0,
+void pixeles_de_sumas_simple(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x0,
                              std::size_t x1, std::uint8_t* destino) noexcept;
+
+// Figure pixels of the block [x0, x1) × [y0, y1) of at most 255 rows, from
+// table rows `abajo` = y1 − 1 and `arriba` = y0 − 1 (null when y0 is 0):
+// the sum of the block's column counts, each below 256 and so exact modulo
+// 256, one piece of at most 255 pixels a column.
+std::uint64_t figura_en_columnas(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x0,
+                                 std::size_t x1) noexcept;
+std::uint64_t figura_en_columnas_simple(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x0,
+                                        std::size_t x1) noexcept;
 
 // Runs of zero bytes, for the flood fill of the background: one past the
 // last 0 of the run that starts at x (< n), and the first index of the run

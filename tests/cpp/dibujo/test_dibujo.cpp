@@ -138,6 +138,8 @@ TEST(Dibujo, AnchoAutomaticoIgualQueLaBiseccionSimple) {
       gris(300, 7, {{0, 0, 300, 7}}),
       gris(120, 90, {{10, 10, 110, 80}, {30, 30, 90, 60}}),
       gris(200, 150, {{199, 149, 200, 150}, {0, 0, 1, 1}, {90, 60, 130, 100}}),
+      // A row of 256 figure pixels among empty ones: its count wraps to 0.
+      gris(256, 9, {{0, 4, 256, 5}}),
   };
   for (const ImagenDecodificada& im : imagenes) {
     for (float aspecto : {0.8f, 2.0f, 5.5f}) {

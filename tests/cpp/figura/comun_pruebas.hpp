@@ -34,12 +34,20 @@ inline ImagenDecodificada dibujo(const std::vector<std::string>& filas) {
   return rgba(static_cast<std::uint32_t>(filas[0].size()), static_cast<std::uint32_t>(filas.size()), pixeles);
 }
 
+// The whole mask, read back from the table row by row.
+inline std::vector<std::uint8_t> mascara_de(const Silueta& s) {
+  std::vector<std::uint8_t> m(s.ancho_px * s.alto_px);
+  for (std::uint64_t y = 0; y < s.alto_px; ++y) s.fila_mascara(y, m.data() + y * s.ancho_px);
+  return m;
+}
+
 // The mask written back with '#' for figure and '.' for background.
 inline std::vector<std::string> filas_de(const Silueta& s) {
+  const std::vector<std::uint8_t> m = mascara_de(s);
   std::vector<std::string> filas;
   for (std::uint64_t y = 0; y < s.alto_px; ++y) {
     std::string f;
-    for (std::uint64_t x = 0; x < s.ancho_px; ++x) f += s.mascara[y * s.ancho_px + x] ? '#' : '.';
+    for (std::uint64_t x = 0; x < s.ancho_px; ++x) f += m[y * s.ancho_px + x] ? '#' : '.';
     filas.push_back(f);
   }
   return filas;
@@ -52,8 +60,7 @@ inline Silueta silueta_de(std::uint64_t ancho, std::uint64_t alto, std::vector<s
   s.ancho_px = ancho;
   s.alto_px = alto;
   s.aspecto = aspecto;
-  s.mascara.assign(mascara.begin(), mascara.end());
-  construir_sumas(s);
+  construir_sumas(s, BytesSinCeros(mascara.begin(), mascara.end()));
   return s;
 }
 

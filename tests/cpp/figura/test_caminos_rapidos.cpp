@@ -10,6 +10,7 @@
 
 #include "comun_pruebas.hpp"
 #include "core/figura/colores_celdas.hpp"
+#include "core/rapido/caminos.hpp"
 #include "core/rapido/histograma.hpp"
 #include "core/rapido/nucleos.hpp"
 #include "core/figura/rejilla.hpp"
@@ -19,33 +20,52 @@
 namespace tipomorfo {
 namespace {
 
-TEST(CaminosRapidos, FilaDeSumasIgualQueLaSimple) {
+// Widths around the vector lengths, and rows whose counts wrap past 256.
+constexpr std::size_t ANCHOS[] = {0, 1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 511, 512, 513, 1000, 4099};
+
+// A random mask row: sparse, dense or all figure, so that the running
+// count wraps around 256 once or many times.
+std::vector<std::uint8_t> fila_al_azar(std::size_t ancho, std::mt19937& azar) {
+  const unsigned densidad = azar() % 3;
+  std::vector<std::uint8_t> fila(ancho);
+  for (auto& v : fila) v = densidad == 2 ? 1 : azar() % (densidad == 0 ? 9 : 2) == 0;
+  return fila;
+}
+
+TEST(CaminosRapidos, FilaDeSumasEnSuSitioIgualQueLaSimpleYQueLaDefinicion) {
   std::mt19937 azar(11);
-  for (std::size_t ancho : {0, 1, 7, 8, 9, 15, 16, 17, 63, 1000, 4099}) {
-    std::vector<std::uint8_t> fila(ancho);
-    for (auto& v : fila) v = azar() % 2;
-    // Row above near the wrap-around, so that carries cross 2^16.
-    std::vector<std::uint16_t> arriba(ancho);
-    for (auto& v : arriba) v = static_cast<std::uint16_t>(65530 + azar() % 12);
-    for (const std::uint16_t* a : std::vector<const std::uint16_t*>{nullptr, arriba.data()}) {
-      std::vector<std::uint16_t> rapida(ancho, 1), simple(ancho, 2);
-      mascara::sumar_fila(fila.data(), a, rapida.data(), ancho);
-      mascara::sumar_fila_simple(fila.data(), a, simple.data(), ancho);
-      ASSERT_EQ(rapida, simple) << ancho;
+  for (std::size_t ancho : ANCHOS) {
+    for (int vuelta = 0; vuelta < 6; ++vuelta) {
+      const std::vector<std::uint8_t> fila = fila_al_azar(ancho, azar);
+      // Any table row above: its bytes wrap around as they are added to.
+      std::vector<std::uint8_t> arriba(ancho);
+      for (auto& v : arriba) v = static_cast<std::uint8_t>(azar());
+      for (const std::uint8_t* a : std::vector<const std::uint8_t*>{nullptr, arriba.data()}) {
+        std::vector<std::uint8_t> rapida = fila, simple = fila, esperada(ancho);
+        std::uint8_t en_fila = 0;
+        for (std::size_t x = 0; x < ancho; ++x) {
+          en_fila = static_cast<std::uint8_t>(en_fila + fila[x]);
+          esperada[x] = static_cast<std::uint8_t>((a ? a[x] : 0) + en_fila);
+        }
+        mascara::sumar_fila(rapida.data(), a, ancho);
+        mascara::sumar_fila_simple(simple.data(), a, ancho);
+        ASSERT_EQ(simple, esperada) << ancho;
+        ASSERT_EQ(rapida, simple) << ancho;
+      }
     }
   }
 }
 
 TEST(CaminosRapidos, PixelesDeSumasIgualQueLosSimplesYQueLaMascara) {
   std::mt19937 azar(23);
-  for (std::size_t ancho : {1, 7, 511, 512, 513, 1100}) {
-    std::vector<std::uint8_t> fila(ancho);
-    for (auto& v : fila) v = azar() % 2;
-    // Row above near the wrap-around, so that differences cross 2^16.
-    std::vector<std::uint16_t> arriba(ancho), abajo(ancho);
-    for (auto& v : arriba) v = static_cast<std::uint16_t>(65530 + azar() % 12);
-    for (const std::uint16_t* a : std::vector<const std::uint16_t*>{nullptr, arriba.data()}) {
-      mascara::sumar_fila_simple(fila.data(), a, abajo.data(), ancho);
+  for (std::size_t ancho : ANCHOS) {
+    if (ancho == 0) continue;
+    const std::vector<std::uint8_t> fila = fila_al_azar(ancho, azar);
+    std::vector<std::uint8_t> arriba(ancho);
+    for (auto& v : arriba) v = static_cast<std::uint8_t>(azar());
+    for (const std::uint8_t* a : std::vector<const std::uint8_t*>{nullptr, arriba.data()}) {
+      std::vector<std::uint8_t> abajo = fila;
+      mascara::sumar_fila_simple(abajo.data(), a, ancho);
       for (const auto& [x0, x1] : std::vector<std::pair<std::size_t, std::size_t>>{
                {0, ancho}, {ancho / 3, ancho}, {1 % ancho, ancho - ancho / 4}, {ancho - 1, ancho}, {ancho, ancho}}) {
         std::vector<std::uint8_t> rapida(x1 - x0, 7), simple(x1 - x0, 9);
@@ -53,6 +73,39 @@ TEST(CaminosRapidos, PixelesDeSumasIgualQueLosSimplesYQueLaMascara) {
         mascara::pixeles_de_sumas_simple(a, abajo.data(), x0, x1, simple.data());
         ASSERT_EQ(rapida, simple) << ancho << " " << x0 << " " << x1;
         ASSERT_TRUE(std::equal(simple.begin(), simple.end(), fila.begin() + x0)) << ancho << " " << x0;
+      }
+    }
+  }
+}
+
+TEST(CaminosRapidos, FiguraEnColumnasIgualQueLaSimpleYQueLaCuentaDirecta) {
+  // Bands of 1 to 255 rows at the top of the picture or below any table
+  // row, counted column by column from the two rows that bound them.
+  std::mt19937 azar(29);
+  for (std::size_t ancho : ANCHOS) {
+    if (ancho == 0) continue;
+    for (std::size_t alto : {1, 2, 17, 254, 255}) {
+      std::vector<std::uint8_t> previa(ancho);
+      for (auto& v : previa) v = static_cast<std::uint8_t>(azar());
+      for (const std::uint8_t* arriba : std::vector<const std::uint8_t*>{nullptr, previa.data()}) {
+        std::vector<std::uint8_t> tabla;  // the band's table rows, one after another
+        std::vector<std::uint64_t> columna(ancho, 0);
+        for (std::size_t y = 0; y < alto; ++y) {
+          std::vector<std::uint8_t> fila = fila_al_azar(ancho, azar);
+          for (std::size_t x = 0; x < ancho; ++x) columna[x] += fila[x];
+          mascara::sumar_fila_simple(fila.data(), y == 0 ? arriba : tabla.data() + (y - 1) * ancho, ancho);
+          tabla.insert(tabla.end(), fila.begin(), fila.end());
+        }
+        const std::uint8_t* abajo = tabla.data() + (alto - 1) * ancho;
+        for (const auto& [x0, x1] : std::vector<std::pair<std::size_t, std::size_t>>{
+                 {0, ancho}, {1 % ancho, ancho}, {ancho / 3, ancho - ancho / 4}, {ancho - 1, ancho}, {ancho, ancho}}) {
+          std::uint64_t esperada = 0;
+          for (std::size_t x = x0; x < x1; ++x) esperada += columna[x];
+          const std::uint64_t simple = mascara::figura_en_columnas_simple(arriba, abajo, x0, x1);
+          ASSERT_EQ(simple, esperada) << ancho << "x" << alto << " " << x0 << " " << x1;
+          ASSERT_EQ(mascara::figura_en_columnas(arriba, abajo, x0, x1), simple)
+              << ancho << "x" << alto << " " << x0 << " " << x1;
+        }
       }
     }
   }
@@ -166,11 +219,11 @@ TEST(CaminosRapidos, ColoresSoloDeLaFiguraIgualQueTodos) {
 
 TEST(CaminosRapidos, ColoresDeCeldasIgualQueLosSimples) {
   // Blobs of figure on background, so that a cell's segment of a pixel row
-  // is all figure, all background or mixed; cells of unequal widths; the
-  // mask kept and the mask only in the table (more than 65536 pixels, so
-  // the table wraps around).
+  // is all figure, all background or mixed; cells of unequal widths and
+  // wider than 255 pixels; the mask read back from a table that wraps
+  // around.
   std::mt19937 azar(15);
-  for (auto [w, h, columnas] : {std::tuple{37, 23, 5}, {64, 64, 80}, {300, 260, 7}, {301, 9, 13}, {5, 400, 1}}) {
+  for (auto [w, h, columnas] : {std::tuple{37, 23, 5}, {64, 64, 80}, {300, 260, 7}, {301, 9, 13}, {5, 400, 1}, {700, 30, 2}}) {
     std::vector<std::uint8_t> m(std::size_t(w) * h);
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
@@ -178,18 +231,14 @@ TEST(CaminosRapidos, ColoresDeCeldasIgualQueLosSimples) {
         m[std::size_t(y) * w + x] = dx * dx + dy * dy < w * w || azar() % 9 == 0;
       }
     }
-    Silueta conservada = prueba::silueta_de(w, h, m, 1.5f);
+    Silueta s = prueba::silueta_de(w, h, m, 1.5f);
     std::vector<Rgb> colores(m.size());
     for (auto& c : colores) c = Rgb{std::uint8_t(azar()), std::uint8_t(azar()), std::uint8_t(azar())};
-    conservada.colores = colores;
-    Silueta en_tabla = conservada;
-    en_tabla.mascara.clear();
-    const Rejilla rejilla = rejilla_en(conservada, columnas);
+    s.colores = colores;
+    const Rejilla rejilla = rejilla_en(s, columnas);
     for (const Rejilla* solo : {static_cast<const Rejilla*>(nullptr), &rejilla}) {
-      const auto simple = colores_de_celdas_simple(conservada, columnas, solo).celdas;
-      EXPECT_EQ(colores_de_celdas(conservada, columnas, solo).celdas, simple) << w << "x" << h;
-      EXPECT_EQ(colores_de_celdas(en_tabla, columnas, solo).celdas, simple) << w << "x" << h;
-      EXPECT_EQ(colores_de_celdas_simple(en_tabla, columnas, solo).celdas, simple) << w << "x" << h;
+      const auto simple = colores_de_celdas_simple(s, columnas, solo).celdas;
+      EXPECT_EQ(colores_de_celdas(s, columnas, solo).celdas, simple) << w << "x" << h;
     }
   }
 }
@@ -252,18 +301,18 @@ TEST(CaminosRapidos, MascaraGrisIgualQueLaMismaImagenEnRgb) {
       const auto de_gris = extraer_silueta(gris, o);
       const auto de_rgb = extraer_silueta(rgb, o);
       ASSERT_TRUE(de_gris && de_rgb);
-      EXPECT_TRUE(std::equal(de_gris->mascara.begin(), de_gris->mascara.end(), de_rgb->mascara.begin(),
-                             de_rgb->mascara.end()))
-          << w << "x" << h;
+      EXPECT_EQ(de_gris->sumas, de_rgb->sumas) << w << "x" << h;
     }
   }
 }
 
-TEST(CaminosRapidos, MascaraBajoLaTablaIgualQueLaConservada) {
-  // A drawing in colour builds its mask under the table and reads its rows
-  // back from it; against the silhouette that keeps the mask, for every
-  // step of the mask and pictures of more than 65536 pixels (the table
-  // wraps around).
+TEST(CaminosRapidos, MascaraConColoresIgualQueSinEllosYLeidaDeLaTabla) {
+  // With colour the mask and then the table go into a buffer of their own;
+  // without, over the samples. Both must give the same table, for every
+  // step of the mask and pictures large enough for the table to wrap many
+  // times; the mask read back from the table (whole rows and pieces) must
+  // be 0s and 1s that build that same table again, and the plain path must
+  // agree.
   std::mt19937 azar(14);
   for (auto [w, h] : {std::tuple{1, 1}, {1, 9}, {9, 1}, {37, 23}, {300, 260}}) {
     ImagenDecodificada im;
@@ -284,32 +333,40 @@ TEST(CaminosRapidos, MascaraBajoLaTablaIgualQueLaConservada) {
         for (const std::uint64_t suavizar : {0, 2}) {
           for (const std::optional<std::uint8_t> umbral : {std::optional<std::uint8_t>{}, {std::uint8_t{40}}}) {
             Opciones o;
-            o.color = true;
             o.huecos = huecos;
             o.invertir = invertir;
             o.suavizar = suavizar;
             o.umbral = umbral;
-            auto conservada = extraer_silueta(im, o, true);
-            auto bajo = extraer_silueta(im, o, false);
-            ASSERT_TRUE(conservada && bajo);
-            ASSERT_TRUE(bajo->mascara.empty());
-            ASSERT_EQ(bajo->sumas.size(), conservada->sumas.size());
-            ASSERT_TRUE(std::equal(bajo->sumas.data(), bajo->sumas.data() + bajo->sumas.size(),
-                                   conservada->sumas.data()));
-            std::vector<std::uint8_t> fila(w, 7);
+            auto sin_color = extraer_silueta(im, o);
+            o.color = true;
+            auto con_color = extraer_silueta(im, o);
+            std::optional<Resultado<Silueta>> simple;
+            {
+              const rapido::CaminoForzado forzado(rapido::Camino::Simple);
+              simple.emplace(extraer_silueta(im, o));
+            }
+            ASSERT_TRUE(sin_color && con_color && *simple);
+            ASSERT_EQ(con_color->sumas.size(), std::size_t(w) * h);
+            ASSERT_EQ(con_color->sumas, sin_color->sumas);
+            ASSERT_EQ((**simple).sumas, con_color->sumas);
+            BytesSinCeros mascara(std::size_t(w) * h, 7);
             for (int y = 0; y < h; ++y) {
-              bajo->fila_mascara(y, fila.data());
-              ASSERT_TRUE(std::equal(fila.begin(), fila.end(), conservada->mascara.begin() + y * w)) << w << "x" << h;
-              // A piece of the row, from the table alone.
+              std::uint8_t* fila = mascara.data() + std::size_t(y) * w;
+              con_color->fila_mascara(y, fila);
+              ASSERT_TRUE(std::all_of(fila, fila + w, [](std::uint8_t v) { return v <= 1; }));
+              // A piece of the row.
               const std::uint64_t x0 = azar() % w, x1 = x0 + azar() % (w - x0 + 1);
               std::vector<std::uint8_t> tramo(x1 - x0, 7);
-              bajo->tramo_mascara(y, x0, x1, tramo.data());
-              ASSERT_TRUE(std::equal(tramo.begin(), tramo.end(), conservada->mascara.begin() + y * w + x0));
+              con_color->tramo_mascara(y, x0, x1, tramo.data());
+              ASSERT_TRUE(std::equal(tramo.begin(), tramo.end(), fila + x0));
             }
+            Silueta otra = *con_color;
+            construir_sumas(otra, std::move(mascara));
+            ASSERT_EQ(otra.sumas, con_color->sumas);
             for (const std::uint64_t columnas : {1, 7, 40}) {
-              const Rejilla rejilla = rejilla_en(*conservada, columnas);
-              EXPECT_EQ(colores_de_celdas(*bajo, columnas, &rejilla).celdas,
-                        colores_de_celdas(*conservada, columnas, &rejilla).celdas);
+              const Rejilla rejilla = rejilla_en(*con_color, columnas);
+              EXPECT_EQ(colores_de_celdas(*con_color, columnas, &rejilla).celdas,
+                        colores_de_celdas_simple(*con_color, columnas, &rejilla).celdas);
             }
           }
         }

@@ -80,8 +80,7 @@ TEST(Paleta, MascaraDeIndicesIgualQueLaExpandida) {
             const auto de_indices = extraer_silueta(indices, o);
             const auto plana = extraer_silueta(expandida, o);
             ASSERT_TRUE(de_indices && plana);
-            EXPECT_TRUE(std::equal(de_indices->mascara.begin(), de_indices->mascara.end(), plana->mascara.begin(),
-                                   plana->mascara.end()))
+            EXPECT_EQ(de_indices->sumas, plana->sumas)
                 << caso.nombre << " " << w << "x" << h << " color " << color << " huecos " << huecos;
             EXPECT_EQ(de_indices->colores.disposicion(), plana->colores.disposicion());
             const std::size_t bytes = color ? expandida.muestras.size() : 0;

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <tuple>
 #include <utility>
 
 #include "comun_pruebas.hpp"
 #include "core/figura/rejilla.hpp"
+#include "core/rapido/caminos.hpp"
 
 namespace tipomorfo {
 namespace {
@@ -27,6 +30,7 @@ std::vector<std::uint8_t> rejilla_directa(const Silueta& s, std::uint64_t c, std
   std::uint64_t filas = truncar(std::round(static_cast<float>(s.alto_px) / hc));
   if (filas == 0) filas = 1;
   *filas_out = filas;
+  const std::vector<std::uint8_t> m = prueba::mascara_de(s);
   std::vector<std::uint8_t> celdas;
   for (std::uint64_t r = 0; r < filas; ++r) {
     const std::uint64_t y0 = std::min(s.alto_px - 1, truncar(static_cast<float>(r) * hc));
@@ -38,7 +42,7 @@ std::vector<std::uint8_t> rejilla_directa(const Silueta& s, std::uint64_t c, std
       for (std::uint64_t y = y0; y < y1; ++y) {
         for (std::uint64_t x = x0; x < x1; ++x) {
           ++k;
-          figura += s.mascara[y * s.ancho_px + x];
+          figura += m[y * s.ancho_px + x];
         }
       }
       celdas.push_back(2 * figura >= k);
@@ -76,11 +80,16 @@ TEST(Rejilla, EjemplosDeGeometria) {
 }
 
 TEST(Rejilla, MascaraVaciaYLlena) {
-  const Silueta vacia = silueta_de(13, 7, std::vector<std::uint8_t>(91, 0), 1.3f);
-  const Silueta llena = silueta_de(13, 7, std::vector<std::uint8_t>(91, 1), 1.3f);
-  for (std::uint64_t c : {1, 2, 5, 13, 40}) {
-    EXPECT_EQ(capacidad(vacia, c), 0u);
-    EXPECT_EQ(capacidad(llena, c), rejilla_en(llena, c).num_filas * c);
+  // Full cells of every size: at 64 × 64 and 4 columns they hold exactly
+  // 256 pixels, whose count wraps the table's bytes to 0.
+  for (auto [w, h, aspecto] : {std::tuple{13, 7, 1.3f}, {64, 64, 1.0f}, {300, 520, 1.0f}}) {
+    const std::size_t n = std::size_t(w) * h;
+    const Silueta vacia = silueta_de(w, h, std::vector<std::uint8_t>(n, 0), aspecto);
+    const Silueta llena = silueta_de(w, h, std::vector<std::uint8_t>(n, 1), aspecto);
+    for (std::uint64_t c : {1, 2, 4, 5, 13, 40}) {
+      EXPECT_EQ(capacidad(vacia, c), 0u);
+      EXPECT_EQ(capacidad(llena, c), rejilla_en(llena, c).num_filas * c) << w << "x" << h << " c=" << c;
+    }
   }
 }
 
@@ -138,30 +147,53 @@ TEST(Rejilla, IgualQueContarPixelPorPixel) {
 }
 
 TEST(Rejilla, BloquesGrandesSumanPorPiezas) {
-  // The table keeps sums modulo 2^16; blocks of 65536 pixels or more are
+  // The table keeps sums modulo 256; blocks of 256 pixels or more are
   // counted in pieces. Compare against direct counts on blocks of every size,
-  // from single pixels to the whole picture, on a tall and a very wide mask.
+  // from single pixels to the whole picture, on a tall and a very wide mask,
+  // on every path: blocks of exactly 255 and 256 pixels, of 65536 and more,
+  // of 255 and 256 rows, and rows wider than 255.
   std::mt19937 azar(5);
   for (auto [w, h] : {std::pair<std::uint64_t, std::uint64_t>{700, 400}, {70001, 3}}) {
+    // Random, but all figure in [0, 1000) × [0, 300), where counts of 256
+    // wrap around.
     std::vector<std::uint8_t> m(w * h);
-    for (auto& v : m) v = azar() % 100 < 60;
+    for (std::uint64_t i = 0; i < m.size(); ++i) m[i] = (i % w < 1000 && i / w < 300) || azar() % 100 < 60;
     const Silueta s = silueta_de(w, h, m, 1.0f);
+    std::vector<std::array<std::uint64_t, 4>> bloques = {
+        {0, 0, w, h},           {0, 0, 255, 1},         {1, 0, 257, 1},         {0, 0, 1, std::min<std::uint64_t>(h, 255)},
+        {w - 1, 0, w, h},       {0, 0, w, 1},           {3, 0, 3 + 85, 3},  {w - 128, h - 2, w, h}};
+    if (h >= 300) {
+      bloques.insert(bloques.end(), {{7, 9, 7 + 15, 9 + 17},
+                                     {7, 9, 7 + 16, 9 + 16},
+                                     {0, 0, 256, 256},
+                                     {44, 1, 44 + 256, 1 + 256},
+                                     {5, 3, 6, 3 + 255},
+                                     {5, 3, 6, 3 + 256},
+                                     {300, 0, 301, h},
+                                     {10, 20, 10 + 300, 20 + 255}});
+    }
     for (int prueba = 0; prueba < 60; ++prueba) {
       std::uint64_t x0 = azar() % (w + 1), x1 = azar() % (w + 1);
       std::uint64_t y0 = azar() % (h + 1), y1 = azar() % (h + 1);
-      if (prueba == 0) x0 = 0, y0 = 0, x1 = w, y1 = h;
       if (x0 > x1) std::swap(x0, x1);
       if (y0 > y1) std::swap(y0, y1);
-      std::uint64_t esperado = 0;
-      for (std::uint64_t y = y0; y < y1; ++y) {
-        for (std::uint64_t x = x0; x < x1; ++x) esperado += m[y * w + x];
-      }
-      ASSERT_EQ(s.figura_en(x0, y0, x1, y1), esperado) << x0 << "," << y0 << " " << x1 << "," << y1;
+      bloques.push_back({x0, y0, x1, y1});
     }
-    // Whole-picture grids at one and two columns read blocks of every kind.
-    for (std::uint64_t c : {1, 2, 3}) {
-      std::uint64_t filas = 0;
-      ASSERT_EQ(rejilla_en(s, c).celdas, rejilla_directa(s, c, &filas));
+    for (const rapido::Camino camino : {rapido::Camino::Simple, rapido::Camino::Avx2}) {
+      const rapido::CaminoForzado forzado(camino);
+      for (const auto& [x0, y0, x1, y1] : bloques) {
+        std::uint64_t esperado = 0;
+        for (std::uint64_t y = y0; y < y1; ++y) {
+          for (std::uint64_t x = x0; x < x1; ++x) esperado += m[y * w + x];
+        }
+        ASSERT_EQ(s.figura_en(x0, y0, x1, y1), esperado)
+            << x0 << "," << y0 << " " << x1 << "," << y1 << " camino " << int(camino);
+      }
+      // Whole-picture grids at one and two columns read blocks of every kind.
+      for (std::uint64_t c : {1, 2, 3}) {
+        std::uint64_t filas = 0;
+        ASSERT_EQ(rejilla_en(s, c).celdas, rejilla_directa(s, c, &filas));
+      }
     }
   }
 }

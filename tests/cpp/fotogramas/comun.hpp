@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/comun/rgb.hpp"
@@ -46,13 +47,19 @@ inline Silueta silueta_con(std::uint64_t ancho, std::uint64_t alto, float aspect
   s.ancho_px = ancho;
   s.alto_px = alto;
   s.aspecto = aspecto;
-  s.mascara.resize(ancho * alto);
+  BytesSinCeros mascara(ancho * alto);
   for (std::uint64_t y = 0; y < alto; ++y)
     for (std::uint64_t x = 0; x < ancho; ++x)
-      s.mascara[y * ancho + x] =
-          figura(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)) ? 1 : 0;
-  construir_sumas(s);
+      mascara[y * ancho + x] = figura(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)) ? 1 : 0;
+  construir_sumas(s, std::move(mascara));
   return s;
+}
+
+// The whole mask, read back from the table row by row.
+inline std::vector<std::uint8_t> mascara_de(const Silueta& s) {
+  std::vector<std::uint8_t> m(s.ancho_px * s.alto_px);
+  for (std::uint64_t y = 0; y < s.alto_px; ++y) s.fila_mascara(y, m.data() + y * s.ancho_px);
+  return m;
 }
 
 inline std::uint64_t lineas(const std::string& texto) {

@@ -20,17 +20,14 @@ namespace {
 
 using prueba::silueta_con;
 
-// A silhouette of the figure with random colours in `disposicion`; with
-// `solo_tabla` it keeps its summed-area table and no mask, as a colour
-// request leaves it.
+// A silhouette of the figure with random colours in `disposicion`.
 Silueta en_color(std::uint64_t ancho, std::uint64_t alto, float aspecto, const prueba::Pixel& figura,
-                 Disposicion disposicion, bool solo_tabla, std::mt19937& azar) {
+                 Disposicion disposicion, std::mt19937& azar) {
   Silueta s = silueta_con(ancho, alto, aspecto, figura);
   const std::size_t bytes = std::size_t{canales(disposicion)} * bytes_por_muestra(disposicion) * ancho * alto;
   BytesSinCeros muestras(bytes, 0);
   for (auto& b : muestras) b = static_cast<std::uint8_t>(azar());
   s.colores = ColoresPixeles(std::move(muestras), disposicion, ancho * alto);
-  if (solo_tabla) s.mascara.clear();
   return s;
 }
 
@@ -38,7 +35,7 @@ Silueta en_color(std::uint64_t ancho, std::uint64_t alto, float aspecto, const p
 // zoomed copy (the plain twin's computation): heartbeats of several
 // strengths and frame counts (scales that repeat, scales close enough to
 // give the same grid), odd sizes, layouts with alpha and 16-bit samples,
-// mask kept or read from the table, all cells or figure cells.
+// two aspects, all cells or figure cells.
 TEST(ColoresEscalados, IgualesQueLosDeLaCopiaEscalada) {
   std::mt19937 azar(7);
   struct Caso {
@@ -72,9 +69,8 @@ TEST(ColoresEscalados, IgualesQueLosDeLaCopiaEscalada) {
   int caminos[2] = {};  // silhouettes read row by row, by prepared runs
   for (const Caso& caso : casos) {
     for (const Disposicion d : disposiciones) {
-      for (const bool solo_tabla : {false, true}) {
-        const float aspecto = solo_tabla ? 2.0f : 0.6f;
-        const Silueta s = en_color(caso.ancho, caso.alto, aspecto, caso.figura, d, solo_tabla, azar);
+      for (const float aspecto : {0.6f, 2.0f}) {
+        const Silueta s = en_color(caso.ancho, caso.alto, aspecto, caso.figura, d, azar);
         const RejillasEscaladas escaladas(s);
         ++caminos[escaladas.con_tramos()];
         for (const float f : factores) {
@@ -83,13 +79,11 @@ TEST(ColoresEscalados, IgualesQueLosDeLaCopiaEscalada) {
           const Silueta z = escalar_silueta(s, f);
           for (const std::uint64_t c : {std::uint64_t{3}, std::uint64_t{16}, caso.ancho + 2}) {
             const Rejilla rejilla = escaladas.en(f, c);
-            // The grid too, when the mask is read from the table.
-            if (solo_tabla) {
-              ASSERT_EQ(rejilla.celdas, rejilla_en(z, c).celdas);
-            }
+            // The grid too.
+            ASSERT_EQ(rejilla.celdas, rejilla_en(z, c).celdas);
             for (const Rejilla* solo : {static_cast<const Rejilla*>(nullptr), &rejilla}) {
               SCOPED_TRACE(std::string(caso.nombre) + " disposición " + std::to_string(int(d)) +
-                           (solo_tabla ? " tabla" : " máscara") + " columnas " + std::to_string(c) +
+                           " aspecto " + std::to_string(aspecto) + " columnas " + std::to_string(c) +
                            " factor " + std::to_string(f) + (solo ? " figura" : " todas"));
               const ColoresRejilla esperada = colores_de_celdas(z, c, solo);
               const ColoresRejilla obtenida = colores_escalados(escaladas, f, c, solo);
@@ -130,8 +124,9 @@ TEST(ColoresEscalados, AnimacionIgualQueConLasCopiasEscaladas) {
     std::vector<std::uint64_t> desfases;
     for (std::uint64_t j = 0; j < n; ++j) {
       const float f = escala_latido(j, n, latido);
-      rejillas.push_back(rejilla_en(escalar_silueta(*silueta, f), 21));
-      colores.push_back(colores_de_celdas_simple(escalar_pixeles(*silueta, f), 21));
+      const Silueta z = escalar_silueta(*silueta, f);
+      rejillas.push_back(rejilla_en(z, 21));
+      colores.push_back(colores_de_celdas_simple(z, 21));
       desfases.push_back(j);
     }
     preparar_para(*letras, rejillas, desfases);

@@ -24,10 +24,10 @@ TEST(EscalarSilueta, MitadSobreCuatroPorCuatro) {
   // and 2 look up source columns 1 and 3, column 3 looks up 5: outside.
   EXPECT_EQ(mapa_escala(4, 0.5f), (std::vector<std::uint64_t>{FUERA, 1, 3, FUERA}));
   const Silueta z = escalar_silueta(s, 0.5f);
-  EXPECT_EQ(z.mascara, (BytesSinCeros{0, 0, 0, 0,  //
-                                      0, 1, 1, 0,  //
-                                      0, 1, 1, 0,  //
-                                      0, 0, 0, 0}));
+  EXPECT_EQ(prueba::mascara_de(z), (std::vector<std::uint8_t>{0, 0, 0, 0,  //
+                                                              0, 1, 1, 0,  //
+                                                              0, 1, 1, 0,  //
+                                                              0, 0, 0, 0}));
   ASSERT_EQ(z.colores.size(), 16u);
   EXPECT_EQ(z.colores[0], (Rgb{0, 0, 0}));
   EXPECT_EQ(z.colores[1 * 4 + 1], s.colores[1 * 4 + 1]);
@@ -43,7 +43,7 @@ TEST(EscalarSilueta, MitadSobreCuatroPorCuatro) {
 
 TEST(EscalarSilueta, FactorUnoEsLaIdentidadYDosAmplia) {
   const Silueta s = silueta_con(7, 5, 2.0f, [](auto x, auto y) { return (x * 3 + y) % 4 == 0; });
-  EXPECT_EQ(escalar_silueta(s, 1.0f).mascara, s.mascara);
+  EXPECT_EQ(escalar_silueta(s, 1.0f).sumas, s.sumas);
   // Enlarging by 2 about the centre of a 4-pixel line shows pixels 1,1,2,2.
   EXPECT_EQ(mapa_escala(4, 2.0f), (std::vector<std::uint64_t>{1, 1, 2, 2}));
   EXPECT_EQ(mapa_escala(3, std::numeric_limits<float>::quiet_NaN()),

@@ -1,0 +1,83 @@
+// Figure pixels of a band of at most 255 rows, added up column by column
+// from the two table rows that bound it. A column's count over the band is
+// the difference of two neighbouring column sums (abajo − arriba, modulo
+// 256), below 256 and so exact. The plain twin walks the columns carrying
+// the sum on their left; the SSE2 path forms sixteen counts at a time from
+// the sums at x and at x − 1 and adds them with a sum of absolute
+// differences against zero. SSE2 lies within every vector path; the plain
+// path takes the plain loop.
+#include "core/rapido/nucleos.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tipomorfo::mascara {
+
+namespace {
+
+inline std::uint8_t columna(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x) noexcept {
+  return arriba == nullptr ? abajo[x] : static_cast<std::uint8_t>(abajo[x] - arriba[x]);
+}
+
+std::uint64_t columnas_sueltas(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x0,
+                               std::size_t x1) noexcept {
+  if (x1 <= x0) return 0;
+  std::uint64_t total = 0;
+  std::uint8_t izquierda = x0 == 0 ? 0 : columna(arriba, abajo, x0 - 1);
+  for (std::size_t x = x0; x < x1; ++x) {
+    const std::uint8_t actual = columna(arriba, abajo, x);
+    total += static_cast<std::uint8_t>(actual - izquierda);
+    izquierda = actual;
+  }
+  return total;
+}
+
+#if defined(__SSE2__)
+// Columns [x0, x1), x0 ≥ 1; sixteen at a time, the rest one by one.
+template <bool CON_ARRIBA>
+std::uint64_t columnas_sse2(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x0,
+                            std::size_t x1) noexcept {
+  const __m128i cero = _mm_setzero_si128();
+  __m128i suma = cero;
+  auto carga = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  std::size_t x = x0;
+  for (; x + 16 <= x1; x += 16) {
+    __m128i aqui = carga(abajo + x);
+    __m128i antes = carga(abajo + x - 1);
+    if constexpr (CON_ARRIBA) {
+      aqui = _mm_sub_epi8(aqui, carga(arriba + x));
+      antes = _mm_sub_epi8(antes, carga(arriba + x - 1));
+    }
+    suma = _mm_add_epi64(suma, _mm_sad_epu8(_mm_sub_epi8(aqui, antes), cero));
+  }
+  const std::uint64_t vector = static_cast<std::uint64_t>(_mm_cvtsi128_si64(suma)) +
+                               static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(suma, suma)));
+  return vector + columnas_sueltas(arriba, abajo, x, x1);
+}
+#endif
+
+}  // namespace
+
+std::uint64_t figura_en_columnas_simple(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x0,
+                                        std::size_t x1) noexcept {
+  return columnas_sueltas(arriba, abajo, x0, x1);
+}
+
+std::uint64_t figura_en_columnas(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x0,
+                                 std::size_t x1) noexcept {
+#if defined(__SSE2__) && defined(__x86_64__)
+  if (rapido::elegido() == rapido::Camino::Simple || x1 <= x0) return columnas_sueltas(arriba, abajo, x0, x1);
+  std::uint64_t total = 0;
+  if (x0 == 0) {  // the column left of the picture sums 0
+    total = columna(arriba, abajo, 0);
+    x0 = 1;
+  }
+  return total + (arriba == nullptr ? columnas_sse2<false>(arriba, abajo, x0, x1)
+                                    : columnas_sse2<true>(arriba, abajo, x0, x1));
+#else
+  return columnas_sueltas(arriba, abajo, x0, x1);
+#endif
+}
+
+}  // namespace tipomorfo::mascara
