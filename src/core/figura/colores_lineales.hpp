@@ -6,9 +6,12 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/comun/rgb.hpp"
+#include "core/figura/colores_pixeles.hpp"
+#include "core/figura/pixeles.hpp"
 
 namespace tipomorfo::lineal {
 
@@ -22,6 +25,62 @@ struct Tabla {
     }
   }
 };
+
+// What one pixel adds to a cell's sums, read from samples in layout L: the
+// linear values of its three channels, from row `figura` of the table (0
+// for a background pixel, which adds +0.0, 1 for a figure pixel).
+template <class L>
+struct PorMuestras {
+  static constexpr std::size_t paso = L::paso;
+  const Tabla* tabla;
+  void sumar(const std::uint8_t* p, unsigned figura, float& r, float& g, float& b) const noexcept {
+    const pixeles::Rgba c = L::leer(p);
+    const float* lin = tabla->valor[figura];
+    r += lin[c.r];
+    g += lin[c.g];
+    b += lin[c.b];
+  }
+};
+
+// The same for palette indices, one byte a pixel: each entry's three
+// linear values are looked up once per pass (lin[paleta[i].r], …), so an
+// index adds exactly the floats its expanded colour would, in the same
+// order, and the sums are the same to the bit.
+struct PorIndices {
+  static constexpr std::size_t paso = 1;
+  struct Terna {
+    float r, g, b, relleno;
+  };
+  Terna valor[2][256];
+  PorIndices(const Tabla& tabla, const ColoresPixeles::Entrada* paleta) noexcept {
+    for (int f = 0; f < 2; ++f) {
+      for (int i = 0; i < 256; ++i) {
+        const auto& e = paleta[i];
+        valor[f][i] = {tabla.valor[f][e[0]], tabla.valor[f][e[1]], tabla.valor[f][e[2]], 0.0f};
+      }
+    }
+  }
+  void sumar(const std::uint8_t* p, unsigned figura, float& r, float& g, float& b) const noexcept {
+    const Terna& t = valor[figura][*p];
+    r += t.r;
+    g += t.g;
+    b += t.b;
+  }
+};
+
+// Calls f(fuente) with what a pixel of `colores` adds: PorIndices for a
+// palette's indices, PorMuestras of the samples' layout otherwise.
+template <class F>
+void con_fuente(const ColoresPixeles& colores, const Tabla& tabla, F&& f) {
+  if (colores.indexada()) {
+    const PorIndices por_indices(tabla, colores.paleta());
+    f(por_indices);
+    return;
+  }
+  pixeles::con_lector(colores.disposicion(), [&](auto lector) {
+    f(PorMuestras<decltype(lector)>{&tabla});
+  });
+}
 
 // A cell's running sums and the number of pixels added.
 struct Suma {

@@ -6,7 +6,9 @@
 // given back before the summed-area table is allocated: for a 12-megapixel
 // RGB photo (36 MB of samples) the peak is the 36 MB of samples, and mask
 // and table then hold 36 MB. With colour the samples are kept as the
-// picture's colours, next to a 12 MB mask and the 24 MB table.
+// picture's colours, next to a 12 MB mask and the 24 MB table; a palette
+// picture keeps its indices and palette, one byte a pixel, and is never
+// expanded.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -279,15 +281,9 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   const bool bajo_la_tabla = opciones.color && !conservar_mascara;
   std::uint8_t* m = nullptr;
   // A picture kept as palette indices gets its mask from one distance per
-  // palette entry, and is expanded to its layout afterwards when its
-  // colours are wanted. It is expanded first, and goes the way of its
-  // layout, on the plain path, and when its colours are wanted in RGB8:
-  // the expansion is needed anyway, and the RGB8 distances are cheaper
-  // than counting the indices.
-  if (!imagen.paleta.empty() && (rapido::elegido() == rapido::Camino::Simple ||
-                                 (opciones.color && imagen.disposicion == Disposicion::Rgb8))) {
-    expandir_paleta(imagen);
-  }
+  // palette entry, and keeps its indices and palette as its colours. On
+  // the plain path it is expanded first and goes the way of its layout.
+  if (!imagen.paleta.empty() && rapido::elegido() == rapido::Camino::Simple) expandir_paleta(imagen);
   auto con_el_lector = [&](auto lector) {
     using L = decltype(lector);
     if (imagen.muestras.size() / L::paso < n) {
@@ -315,9 +311,11 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   }
   // With colour the samples stay as the picture's colours; every other step
   // works on the mask alone.
-  if (opciones.color) {
-    expandir_paleta(imagen);
+  if (opciones.color && imagen.paleta.empty()) {
     s.colores = ColoresPixeles(std::move(imagen.muestras), imagen.disposicion, n);
+  } else if (opciones.color) {
+    imagen.muestras.resize(n);
+    s.colores = ColoresPixeles(std::move(imagen.muestras), std::move(imagen.paleta), imagen.disposicion, n);
   }
   BytesSinCeros().swap(imagen.muestras);
   if (!bajo_la_tabla) m = s.mascara.data();
