@@ -132,7 +132,13 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     for (std::size_t i = 0; puede && i < n && !transparente; ++i) transparente = pixel(i).a < 250;
   }
   if (transparente) {
-    for (std::size_t i = 0; i < n; ++i) m[i] = pixel(i).a >> 7;
+    if constexpr (std::is_same_v<L, pixeles::Indice8>) {
+      std::uint8_t figura[256];
+      for (int v = 0; v < 256; ++v) figura[v] = lector.paleta[v][3] >> 7;
+      mascara::figura_por_valor(muestras, n, figura, m);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) m[i] = pixel(i).a >> 7;
+    }
     return;
   }
 
@@ -174,6 +180,12 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   if (umbral) {
     // A fixed threshold needs no statistics: one pass straight to the mask.
     const std::uint8_t t = *umbral;
+    if constexpr (por_valor) {
+      std::uint8_t figura[256];
+      for (int v = 0; v < 256; ++v) figura[v] = por_valor_tabla[v] > t;
+      mascara::figura_por_valor(muestras, n, figura, m);
+      return;
+    }
     for (std::size_t i = 0; i < n; i += BLOQUE) {
       const std::size_t k = std::min(BLOQUE, n - i);
       distancias(i, k, bloque);
@@ -210,7 +222,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     const std::uint8_t t = automatico(histograma, en_borde, cuenta);
     std::uint8_t figura[256];
     for (int v = 0; v < 256; ++v) figura[v] = por_valor_tabla[v] > t;
-    for (std::size_t k = 0; k < n; ++k) m[k] = figura[muestras[k]];
+    mascara::figura_por_valor(muestras, n, figura, m);
     return;
   }
 
