@@ -258,10 +258,11 @@ def memoria(rutas: dict) -> None:
             celdas.append(anotar("memoria", formato, "color" if color else "sin color",
                                  (pico - desnudo) * 1024 / n, lim))
         linea(formato, celdas)
-    ruta = str(rutas["JPEG", tamano])
-    pico = pico_kib(f"tipomorfo.animar({ruta!r}, {TEXTO!r}, fotogramas=10, latido=0.3, ancho=80, color=True)")
-    linea("animar color+lat.", ["", anotar("memoria", "animar", "color", (pico - desnudo) * 1024 / muestras(ruta),
-                                          (2.0, 1.6))], "≤ 2.0 / 1.6")
+    if ("JPEG", tamano) in rutas:  # not with --formato leaving JPEG out
+        ruta = str(rutas["JPEG", tamano])
+        pico = pico_kib(f"tipomorfo.animar({ruta!r}, {TEXTO!r}, fotogramas=10, latido=0.3, ancho=80, color=True)")
+        linea("animar color+lat.", ["", anotar("memoria", "animar", "color",
+                                              (pico - desnudo) * 1024 / muestras(ruta), (2.0, 1.6))], "≤ 2.0 / 1.6")
     print(f"  (intérprete con tipomorfo importado: {desnudo / 1024:.0f} MiB)")
 
 
