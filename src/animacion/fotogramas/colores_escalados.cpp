@@ -23,9 +23,9 @@ struct Tramo {
 template <class L>
 inline void sumar_tramo(const std::uint8_t* pf, const std::size_t* desplazamiento, std::size_t desde,
                         std::size_t hasta, const L& lin, lineal::Suma& s) noexcept {
-  float rojo = s.rojo, verde = s.verde, azul = s.azul;
-  for (std::size_t x = desde; x < hasta; ++x) lin.sumar(pf + desplazamiento[x], 1, rojo, verde, azul);
-  s.rojo = rojo, s.verde = verde, s.azul = azul;
+  auto a = L::abrir(s);
+  for (std::size_t x = desde; x < hasta; ++x) lin.sumar(pf + desplazamiento[x], 1, a);
+  L::cerrar(a, s);
   s.usados += hasta - desde;
 }
 
@@ -95,17 +95,14 @@ void promediar_escalados(const RejillasEscaladas& escaladas, const GeometriaCeld
         }
         const std::size_t comun = std::min({t[0].hasta - t[0].desde, t[1].hasta - t[1].desde,
                                             t[2].hasta - t[2].desde, t[3].hasta - t[3].desde});
-        float rojo[4], verde[4], azul[4];
-        for (int j = 0; j < 4; ++j) {
-          const lineal::Suma& su = sumas[t[j].celda];
-          rojo[j] = su.rojo, verde[j] = su.verde, azul[j] = su.azul;
-        }
+        typename L::Acumulador a[4];
+        for (int j = 0; j < 4; ++j) a[j] = L::abrir(sumas[t[j].celda]);
         for (std::size_t x = 0; x < comun; ++x) {
-          for (int j = 0; j < 4; ++j) lin.sumar(pf + desplazamiento[t[j].desde + x], 1, rojo[j], verde[j], azul[j]);
+          for (int j = 0; j < 4; ++j) lin.sumar(pf + desplazamiento[t[j].desde + x], 1, a[j]);
         }
         for (int j = 0; j < 4; ++j) {
           lineal::Suma& su = sumas[t[j].celda];
-          su.rojo = rojo[j], su.verde = verde[j], su.azul = azul[j];
+          L::cerrar(a[j], su);
           su.usados += comun;
           sumar_tramo(pf, desplazamiento.data(), t[j].desde + comun, t[j].hasta, lin, su);
         }

@@ -33,9 +33,9 @@ using lineal::Suma;
 // throughout, left to right. `f` says what a pixel adds (colores_lineales.hpp).
 template <class F>
 inline void sumar_lleno(const std::uint8_t* p, std::size_t ancho, const F& f, Suma& s) noexcept {
-  float r = s.rojo, g = s.verde, b = s.azul;
-  for (std::size_t x = 0; x < ancho; ++x, p += F::paso) f.sumar(p, 1, r, g, b);
-  s.rojo = r, s.verde = g, s.azul = b;
+  auto a = F::abrir(s);
+  for (std::size_t x = 0; x < ancho; ++x, p += F::paso) f.sumar(p, 1, a);
+  F::cerrar(a, s);
   s.usados += ancho;
 }
 
@@ -44,13 +44,12 @@ inline void sumar_lleno(const std::uint8_t* p, std::size_t ancho, const F& f, Su
 template <class F>
 inline void sumar_cuatro_llenos(const std::uint8_t* const (&p)[4], std::size_t ancho, const F& f,
                                 Suma* const (&s)[4]) noexcept {
-  float r[4], g[4], b[4];
-  for (int k = 0; k < 4; ++k) r[k] = s[k]->rojo, g[k] = s[k]->verde, b[k] = s[k]->azul;
+  typename F::Acumulador a[4] = {F::abrir(*s[0]), F::abrir(*s[1]), F::abrir(*s[2]), F::abrir(*s[3])};
   for (std::size_t x = 0; x < ancho; ++x) {
-    for (int k = 0; k < 4; ++k) f.sumar(p[k] + x * F::paso, 1, r[k], g[k], b[k]);
+    for (int k = 0; k < 4; ++k) f.sumar(p[k] + x * F::paso, 1, a[k]);
   }
   for (int k = 0; k < 4; ++k) {
-    s[k]->rojo = r[k], s[k]->verde = g[k], s[k]->azul = b[k];
+    F::cerrar(a[k], *s[k]);
     s[k]->usados += ancho;
   }
 }
@@ -61,11 +60,13 @@ inline void sumar_cuatro_llenos(const std::uint8_t* const (&p)[4], std::size_t a
 template <class F>
 inline void sumar_mixto(const std::uint8_t* p, const std::uint8_t* mf, std::size_t ancho, const F& f,
                         Suma& s) noexcept {
+  auto a = F::abrir(s);
   for (std::size_t x = 0; x < ancho; ++x, p += F::paso) {
     const unsigned figura = mf[x] == 1;
-    f.sumar(p, figura, s.rojo, s.verde, s.azul);
+    f.sumar(p, figura, a);
     s.usados += figura;
   }
+  F::cerrar(a, s);
 }
 
 // L: what a pixel adds, PorMuestras of a layout or PorIndices.

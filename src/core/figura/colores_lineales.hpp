@@ -26,46 +26,57 @@ struct Tabla {
   }
 };
 
+// A cell's running sums and the number of pixels added.
+struct Suma {
+  float rojo = 0.0f, verde = 0.0f, azul = 0.0f;
+  std::uint64_t usados = 0;
+};
+
 // What one pixel adds to a cell's sums, read from samples in layout L: the
 // linear values of its three channels, from row `figura` of the table (0
-// for a background pixel, which adds +0.0, 1 for a figure pixel).
+// for a background pixel, which adds +0.0, 1 for a figure pixel). A pass
+// opens an Acumulador from a cell's Suma, adds a segment's pixels to it
+// and closes it back into the Suma.
 template <class L>
 struct PorMuestras {
   static constexpr std::size_t paso = L::paso;
+  struct Acumulador {
+    float r, g, b;
+  };
   const Tabla* tabla;
-  void sumar(const std::uint8_t* p, unsigned figura, float& r, float& g, float& b) const noexcept {
+  static Acumulador abrir(const Suma& s) noexcept { return {s.rojo, s.verde, s.azul}; }
+  static void cerrar(const Acumulador& a, Suma& s) noexcept { s.rojo = a.r, s.verde = a.g, s.azul = a.b; }
+  void sumar(const std::uint8_t* p, unsigned figura, Acumulador& a) const noexcept {
     const pixeles::Rgba c = L::leer(p);
     const float* lin = tabla->valor[figura];
-    r += lin[c.r];
-    g += lin[c.g];
-    b += lin[c.b];
+    a.r += lin[c.r];
+    a.g += lin[c.g];
+    a.b += lin[c.b];
   }
 };
 
 // The same for palette indices, one byte a pixel: each entry's three
 // linear values are looked up once per pass (lin[paleta[i].r], …), so an
 // index adds exactly the floats its expanded colour would, in the same
-// order, and the sums are the same to the bit.
+// order, and the sums are the same to the bit. The three sums are the
+// first lanes of one vector and an entry is added with one vector
+// addition: each lane is the same single-precision addition as a scalar
+// one (the fourth lane adds zeros).
 struct PorIndices {
   static constexpr std::size_t paso = 1;
-  struct Terna {
-    float r, g, b, relleno;
-  };
-  Terna valor[2][256];
+  typedef float Acumulador __attribute__((vector_size(16)));
+  Acumulador valor[2][256];
   PorIndices(const Tabla& tabla, const ColoresPixeles::Entrada* paleta) noexcept {
     for (int f = 0; f < 2; ++f) {
       for (int i = 0; i < 256; ++i) {
         const auto& e = paleta[i];
-        valor[f][i] = {tabla.valor[f][e[0]], tabla.valor[f][e[1]], tabla.valor[f][e[2]], 0.0f};
+        valor[f][i] = Acumulador{tabla.valor[f][e[0]], tabla.valor[f][e[1]], tabla.valor[f][e[2]], 0.0f};
       }
     }
   }
-  void sumar(const std::uint8_t* p, unsigned figura, float& r, float& g, float& b) const noexcept {
-    const Terna& t = valor[figura][*p];
-    r += t.r;
-    g += t.g;
-    b += t.b;
-  }
+  static Acumulador abrir(const Suma& s) noexcept { return Acumulador{s.rojo, s.verde, s.azul, 0.0f}; }
+  static void cerrar(const Acumulador& a, Suma& s) noexcept { s.rojo = a[0], s.verde = a[1], s.azul = a[2]; }
+  void sumar(const std::uint8_t* p, unsigned figura, Acumulador& a) const noexcept { a += valor[figura][*p]; }
 };
 
 // Calls f(fuente) with what a pixel of `colores` adds: PorIndices for a
@@ -81,12 +92,6 @@ void con_fuente(const ColoresPixeles& colores, const Tabla& tabla, F&& f) {
     f(PorMuestras<decltype(lector)>{&tabla});
   });
 }
-
-// A cell's running sums and the number of pixels added.
-struct Suma {
-  float rojo = 0.0f, verde = 0.0f, azul = 0.0f;
-  std::uint64_t usados = 0;
-};
 
 inline std::uint8_t codificar(float suma, float divisor) {
   const float v = std::round(std::pow(suma / divisor, 0.45454544f) * 255.0f);
