@@ -89,6 +89,10 @@ __attribute__((target("avx2"))) void figura_avx2(const std::uint8_t* v, std::siz
         _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_or_si256(en_bajo, en_alto), bit), _mm256_setzero_si256());
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(m + i), _mm256_andnot_si256(cero, uno));
   }
+  // The compiler leaves out the vzeroupper before this tail call, and code
+  // run after it with the upper halves dirty pays for every SSE instruction
+  // (the colour averaging's powf ran five times slower).
+  _mm256_zeroupper();
   figura_ssse3(v + i, n - i, t, m + i);
 }
 
