@@ -483,22 +483,24 @@ def opciones_al_azar(rnd):
     )
 
 
+def comparar(datos, rgba, texto, op, caso):
+    try:
+        esperado = dibujar(rgba, texto, op)
+    except ErrorRef as e:
+        esperado = "ERROR " + str(e)
+    try:
+        obtenido = tipomorfo.dibujar(datos, texto, **op)
+    except ValueError as e:
+        obtenido = "ERROR " + str(e)
+    assert obtenido == esperado, (caso, rgba.shape, texto, op)
+
+
 @pytest.mark.parametrize("semilla", range(4))
 def test_igual_que_la_version_directa(semilla):
     rnd = random.Random(semilla)
     for caso in range(100):
         datos, rgba, modo = imagen_al_azar(rnd)
-        texto = texto_al_azar(rnd)
-        op = opciones_al_azar(rnd)
-        try:
-            esperado = dibujar(rgba, texto, op)
-        except ErrorRef as e:
-            esperado = "ERROR " + str(e)
-        try:
-            obtenido = tipomorfo.dibujar(datos, texto, **op)
-        except ValueError as e:
-            obtenido = "ERROR " + str(e)
-        assert obtenido == esperado, (caso, modo, rgba.shape, texto, op)
+        comparar(datos, rgba, texto_al_azar(rnd), opciones_al_azar(rnd), (caso, modo))
 
 
 @pytest.mark.parametrize("semilla", range(2))
@@ -511,12 +513,4 @@ def test_paleta_igual_que_la_version_directa(semilla):
         texto = texto_al_azar(rnd)
         op = opciones_al_azar(rnd)
         op["color"] = rnd.random() < 0.7
-        try:
-            esperado = dibujar(rgba, texto, op)
-        except ErrorRef as e:
-            esperado = "ERROR " + str(e)
-        try:
-            obtenido = tipomorfo.dibujar(datos, texto, **op)
-        except ValueError as e:
-            obtenido = "ERROR " + str(e)
-        assert obtenido == esperado, (caso, formato, rgba.shape, texto, op)
+        comparar(datos, rgba, texto, op, (caso, formato))
