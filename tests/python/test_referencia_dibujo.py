@@ -450,6 +450,22 @@ def imagen_al_azar(rnd):
     return buf.getvalue(), a_rgba(barr, modo), modo
 
 
+def paleta_al_azar(rnd):
+    """A random picture as a palette PNG (sometimes with a transparent
+    index), a GIF or an 8-bit BMP, and the RGBA pixels its decoding gives."""
+    datos, rgba, _ = imagen_al_azar(rnd)
+    formato = rnd.choice(["PNG", "PNG", "GIF", "BMP"])
+    img = Image.fromarray(rgba[..., :3]).quantize(rnd.choice([2, 5, 16, 256]))
+    opciones = {}
+    if formato == "PNG" and rnd.random() < 0.4:
+        opciones["transparency"] = rnd.randint(0, len(img.getpalette()) // 3 - 1)
+    buf = io.BytesIO()
+    img.save(buf, format=formato, **opciones)
+    back = Image.open(io.BytesIO(buf.getvalue()))
+    assert back.mode == "P"
+    return buf.getvalue(), np.array(back.convert("RGBA")), formato
+
+
 def opciones_al_azar(rnd):
     return dict(
         ancho=rnd.choice([1, 2, 3, 4, 5, 7, 9, 13, 20, 31, "auto"]),
@@ -467,19 +483,34 @@ def opciones_al_azar(rnd):
     )
 
 
+def comparar(datos, rgba, texto, op, caso):
+    try:
+        esperado = dibujar(rgba, texto, op)
+    except ErrorRef as e:
+        esperado = "ERROR " + str(e)
+    try:
+        obtenido = tipomorfo.dibujar(datos, texto, **op)
+    except ValueError as e:
+        obtenido = "ERROR " + str(e)
+    assert obtenido == esperado, (caso, rgba.shape, texto, op)
+
+
 @pytest.mark.parametrize("semilla", range(4))
 def test_igual_que_la_version_directa(semilla):
     rnd = random.Random(semilla)
     for caso in range(100):
         datos, rgba, modo = imagen_al_azar(rnd)
+        comparar(datos, rgba, texto_al_azar(rnd), opciones_al_azar(rnd), (caso, modo))
+
+
+@pytest.mark.parametrize("semilla", range(2))
+def test_paleta_igual_que_la_version_directa(semilla):
+    # Palette pictures are read as indices and a palette, and averaged in
+    # colour straight from them.
+    rnd = random.Random(1000 + semilla)
+    for caso in range(100):
+        datos, rgba, formato = paleta_al_azar(rnd)
         texto = texto_al_azar(rnd)
         op = opciones_al_azar(rnd)
-        try:
-            esperado = dibujar(rgba, texto, op)
-        except ErrorRef as e:
-            esperado = "ERROR " + str(e)
-        try:
-            obtenido = tipomorfo.dibujar(datos, texto, **op)
-        except ValueError as e:
-            obtenido = "ERROR " + str(e)
-        assert obtenido == esperado, (caso, modo, rgba.shape, texto, op)
+        op["color"] = rnd.random() < 0.7
+        comparar(datos, rgba, texto, op, (caso, formato))

@@ -20,27 +20,23 @@ struct Tramo {
 };
 
 // Adds zoomed columns [desde, hasta) of a row, all figure, left to right.
+// `lin` says what a pixel adds (colores_lineales.hpp).
 template <class L>
 inline void sumar_tramo(const std::uint8_t* pf, const std::size_t* desplazamiento, std::size_t desde,
-                        std::size_t hasta, const float* lin, lineal::Suma& s) noexcept {
-  float rojo = s.rojo, verde = s.verde, azul = s.azul;
-  for (std::size_t x = desde; x < hasta; ++x) {
-    const pixeles::Rgba c = L::leer(pf + desplazamiento[x]);
-    rojo += lin[c.r];
-    verde += lin[c.g];
-    azul += lin[c.b];
-  }
-  s.rojo = rojo, s.verde = verde, s.azul = azul;
+                        std::size_t hasta, const L& lin, lineal::Suma& s) noexcept {
+  auto a = L::abrir(s);
+  for (std::size_t x = desde; x < hasta; ++x) lin.sumar(pf + desplazamiento[x], 1, a);
+  L::cerrar(a, s);
   s.usados += hasta - desde;
 }
 
+// L: what a pixel adds, PorMuestras of a layout or PorIndices.
 template <class L>
 void promediar_escalados(const RejillasEscaladas& escaladas, const GeometriaCeldas& g,
                          const std::vector<std::uint64_t>& mapa_x, const std::vector<std::uint64_t>& mapa_y,
-                         const std::vector<std::uint64_t>& primera_x, const Rejilla* solo_figura, Rgb* celdas) {
+                         const std::vector<std::uint64_t>& primera_x, const Rejilla* solo_figura, Rgb* celdas,
+                         const L& lin) {
   const Silueta& s = escaladas.silueta();
-  const lineal::Tabla tabla;
-  const float* lin = tabla.valor[1];
   const std::size_t w = s.ancho_px;
   const std::uint8_t* muestras = s.colores.muestras();
   const std::size_t columnas = g.columnas;
@@ -95,34 +91,26 @@ void promediar_escalados(const RejillasEscaladas& escaladas, const GeometriaCeld
       for (; q + 4 <= tramos.size(); ++q) {
         const Tramo* t = &tramos[q];
         if (!(t[0].celda < t[1].celda && t[1].celda < t[2].celda && t[2].celda < t[3].celda)) {
-          sumar_tramo<L>(pf, desplazamiento.data(), t[0].desde, t[0].hasta, lin, sumas[t[0].celda]);
+          sumar_tramo(pf, desplazamiento.data(), t[0].desde, t[0].hasta, lin, sumas[t[0].celda]);
           continue;
         }
         const std::size_t comun = std::min({t[0].hasta - t[0].desde, t[1].hasta - t[1].desde,
                                             t[2].hasta - t[2].desde, t[3].hasta - t[3].desde});
-        float rojo[4], verde[4], azul[4];
-        for (int j = 0; j < 4; ++j) {
-          const lineal::Suma& su = sumas[t[j].celda];
-          rojo[j] = su.rojo, verde[j] = su.verde, azul[j] = su.azul;
-        }
+        typename L::Acumulador a[4];
+        for (int j = 0; j < 4; ++j) a[j] = L::abrir(sumas[t[j].celda]);
         for (std::size_t x = 0; x < comun; ++x) {
-          for (int j = 0; j < 4; ++j) {
-            const pixeles::Rgba c = L::leer(pf + desplazamiento[t[j].desde + x]);
-            rojo[j] += lin[c.r];
-            verde[j] += lin[c.g];
-            azul[j] += lin[c.b];
-          }
+          for (int j = 0; j < 4; ++j) lin.sumar(pf + desplazamiento[t[j].desde + x], 1, a[j]);
         }
         for (int j = 0; j < 4; ++j) {
           lineal::Suma& su = sumas[t[j].celda];
-          su.rojo = rojo[j], su.verde = verde[j], su.azul = azul[j];
+          L::cerrar(a[j], su);
           su.usados += comun;
-          sumar_tramo<L>(pf, desplazamiento.data(), t[j].desde + comun, t[j].hasta, lin, su);
+          sumar_tramo(pf, desplazamiento.data(), t[j].desde + comun, t[j].hasta, lin, su);
         }
         q += 3;
       }
       for (; q < tramos.size(); ++q)
-        sumar_tramo<L>(pf, desplazamiento.data(), tramos[q].desde, tramos[q].hasta, lin, sumas[tramos[q].celda]);
+        sumar_tramo(pf, desplazamiento.data(), tramos[q].desde, tramos[q].hasta, lin, sumas[tramos[q].celda]);
     }
     for (const std::size_t i : elegidas)
       if (sumas[i].usados != 0) celdas[i] = lineal::media(sumas[i]);
@@ -147,9 +135,9 @@ ColoresRejilla colores_escalados(const RejillasEscaladas& escaladas, float facto
   resultado.columnas = columnas;
   resultado.num_filas = g.filas;
   resultado.celdas.assign(g.filas * columnas, Rgb{});
-  pixeles::con_lector(s.colores.disposicion(), [&](auto lector) {
-    promediar_escalados<decltype(lector)>(escaladas, g, mapa_x, mapa_y, primera_x, solo_figura,
-                                          resultado.celdas.data());
+  const lineal::Tabla tabla;
+  lineal::con_fuente(s.colores, tabla, [&](const auto& lin) {
+    promediar_escalados(escaladas, g, mapa_x, mapa_y, primera_x, solo_figura, resultado.celdas.data(), lin);
   });
   return resultado;
 }

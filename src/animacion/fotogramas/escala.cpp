@@ -67,7 +67,7 @@ Silueta escalar_silueta(const Silueta& silueta, float factor) {
   // request); a plain request never pays for a copy of the picture.
   const bool con_colores = !silueta.colores.empty();
   BytesSinCeros mascara(w * h, 0);
-  if (con_colores) z.colores = ColoresPixeles::negros(w * h, silueta.colores.disposicion());
+  if (con_colores) z.colores = ColoresPixeles::negros(w * h, silueta.colores);
   // Source rows through fila_mascara: the silhouette may keep its table alone.
   std::vector<std::uint8_t> fila(w);
   for (std::uint64_t y = 0; y < h; ++y) {

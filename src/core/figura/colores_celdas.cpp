@@ -10,7 +10,9 @@
 // so a cell's segment of a pixel row that is all background is skipped, one
 // that is all figure is added without looking at the mask (four cells side
 // by side), and only the others go through the mask pixel by pixel, with no
-// branch per pixel.
+// branch per pixel. A palette picture's indices are read as they are: each
+// palette entry's linear values are looked up once per call, and an index
+// adds them exactly as its expanded colour would.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -28,37 +30,26 @@ using Lineal = lineal::Tabla;
 using lineal::Suma;
 
 // Adds the linear values of the pixels of a segment that is figure
-// throughout, left to right. `lin` is the table of a figure pixel.
-template <class L>
-inline void sumar_lleno(const std::uint8_t* p, std::size_t ancho, const float* lin, Suma& s) noexcept {
-  float r = s.rojo, g = s.verde, b = s.azul;
-  for (std::size_t x = 0; x < ancho; ++x, p += L::paso) {
-    const pixeles::Rgba c = L::leer(p);
-    r += lin[c.r];
-    g += lin[c.g];
-    b += lin[c.b];
-  }
-  s.rojo = r, s.verde = g, s.azul = b;
+// throughout, left to right. `f` says what a pixel adds (colores_lineales.hpp).
+template <class F>
+inline void sumar_lleno(const std::uint8_t* p, std::size_t ancho, const F& f, Suma& s) noexcept {
+  auto a = F::abrir(s);
+  for (std::size_t x = 0; x < ancho; ++x, p += F::paso) f.sumar(p, 1, a);
+  F::cerrar(a, s);
   s.usados += ancho;
 }
 
 // Four such segments of `ancho` pixels at once: each cell still adds its own
 // pixels in its own order, but the four chains of additions overlap.
-template <class L>
-inline void sumar_cuatro_llenos(const std::uint8_t* const (&p)[4], std::size_t ancho, const float* lin,
+template <class F>
+inline void sumar_cuatro_llenos(const std::uint8_t* const (&p)[4], std::size_t ancho, const F& f,
                                 Suma* const (&s)[4]) noexcept {
-  float r[4], g[4], b[4];
-  for (int k = 0; k < 4; ++k) r[k] = s[k]->rojo, g[k] = s[k]->verde, b[k] = s[k]->azul;
+  typename F::Acumulador a[4] = {F::abrir(*s[0]), F::abrir(*s[1]), F::abrir(*s[2]), F::abrir(*s[3])};
   for (std::size_t x = 0; x < ancho; ++x) {
-    for (int k = 0; k < 4; ++k) {
-      const pixeles::Rgba c = L::leer(p[k] + x * L::paso);
-      r[k] += lin[c.r];
-      g[k] += lin[c.g];
-      b[k] += lin[c.b];
-    }
+    for (int k = 0; k < 4; ++k) f.sumar(p[k] + x * F::paso, 1, a[k]);
   }
   for (int k = 0; k < 4; ++k) {
-    s[k]->rojo = r[k], s[k]->verde = g[k], s[k]->azul = b[k];
+    F::cerrar(a[k], *s[k]);
     s[k]->usados += ancho;
   }
 }
@@ -66,24 +57,22 @@ inline void sumar_cuatro_llenos(const std::uint8_t* const (&p)[4], std::size_t a
 // A segment with figure and background pixels: a background pixel adds
 // +0.0 (the table of index 0), which leaves a sum of non-negative terms
 // unchanged, so there is no branch per pixel.
-template <class L>
-inline void sumar_mixto(const std::uint8_t* p, const std::uint8_t* mf, std::size_t ancho, const Lineal& tabla,
+template <class F>
+inline void sumar_mixto(const std::uint8_t* p, const std::uint8_t* mf, std::size_t ancho, const F& f,
                         Suma& s) noexcept {
-  for (std::size_t x = 0; x < ancho; ++x, p += L::paso) {
-    const pixeles::Rgba c = L::leer(p);
+  auto a = F::abrir(s);
+  for (std::size_t x = 0; x < ancho; ++x, p += F::paso) {
     const unsigned figura = mf[x] == 1;
-    const float* lin = tabla.valor[figura];
-    s.rojo += lin[c.r];
-    s.verde += lin[c.g];
-    s.azul += lin[c.b];
+    f.sumar(p, figura, a);
     s.usados += figura;
   }
+  F::cerrar(a, s);
 }
 
+// L: what a pixel adds, PorMuestras of a layout or PorIndices.
 template <class L>
-void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* solo_figura, Rgb* celdas) {
-  const Lineal tabla;
-  const float* lin = tabla.valor[1];
+void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* solo_figura, Rgb* celdas,
+               const L& lin) {
   const std::size_t ancho = silueta.ancho_px;
   const std::size_t columnas = g.columnas;
   // A segment of a cell in one pixel row is counted first: all background
@@ -123,7 +112,7 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
           continue;
         }
         silueta.tramo_mascara(y, x0[i], x1[i], tramo.data());
-        sumar_mixto<L>(pf + x0[i] * L::paso, tramo.data(), w, tabla, sumas[i]);
+        sumar_mixto(pf + x0[i] * L::paso, tramo.data(), w, lin, sumas[i]);
       }
       std::size_t k = 0;
       for (; k + 4 <= llenas.size(); k += 4) {
@@ -132,15 +121,15 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
         const std::uint8_t* const inicio[4] = {pf + x0[a] * L::paso, pf + x0[b] * L::paso, pf + x0[c] * L::paso,
                                                pf + x0[d] * L::paso};
         Suma* const destino[4] = {&sumas[a], &sumas[b], &sumas[c], &sumas[d]};
-        sumar_cuatro_llenos<L>(inicio, comun, lin, destino);
+        sumar_cuatro_llenos(inicio, comun, lin, destino);
         for (int q = 0; q < 4; ++q) {
           const std::size_t i = llenas[k + q];
-          sumar_lleno<L>(inicio[q] + comun * L::paso, x1[i] - x0[i] - comun, lin, sumas[i]);
+          sumar_lleno(inicio[q] + comun * L::paso, x1[i] - x0[i] - comun, lin, sumas[i]);
         }
       }
       for (; k < llenas.size(); ++k) {
         const std::size_t i = llenas[k];
-        sumar_lleno<L>(pf + x0[i] * L::paso, x1[i] - x0[i], lin, sumas[i]);
+        sumar_lleno(pf + x0[i] * L::paso, x1[i] - x0[i], lin, sumas[i]);
       }
     }
     for (const std::size_t i : elegidas) {
@@ -151,9 +140,11 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
   }
 }
 
-// One cell at a time, every pixel through the mask: the plain twin.
+// One cell at a time, every pixel through the mask and read as its colour
+// (a palette index through its palette entry): the plain twin.
 template <class L>
-void promediar_simple(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* solo_figura, Rgb* celdas) {
+void promediar_simple(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* solo_figura, Rgb* celdas,
+                      L lector) {
   const Lineal tabla;
   const std::uint8_t* muestras = silueta.colores.muestras();
   std::vector<std::uint8_t> tramo;
@@ -166,7 +157,7 @@ void promediar_simple(const Silueta& silueta, const GeometriaCeldas& g, const Re
         silueta.tramo_mascara(y, g.x0(i), g.x1(i), tramo.data());
         for (std::uint64_t x = g.x0(i); x < g.x1(i); ++x) {
           if (tramo[x - g.x0(i)] != 1) continue;
-          const pixeles::Rgba c = L::leer(muestras + (y * silueta.ancho_px + x) * L::paso);
+          const pixeles::Rgba c = lector.leer(muestras + (y * silueta.ancho_px + x) * L::paso);
           s.rojo += tabla.valor[1][c.r];
           s.verde += tabla.valor[1][c.g];
           s.azul += tabla.valor[1][c.b];
@@ -191,13 +182,20 @@ ColoresRejilla calcular(const Silueta& silueta, std::uint64_t columnas, const Re
   if (pixeles == 0 || silueta.sumas.size() != pixeles || silueta.colores.size() != pixeles) {
     return resultado;
   }
-  pixeles::con_lector(silueta.colores.disposicion(), [&](auto lector) {
-    if constexpr (SIMPLE) {
-      promediar_simple<decltype(lector)>(silueta, g, solo_figura, resultado.celdas.data());
+  if constexpr (SIMPLE) {
+    if (silueta.colores.indexada()) {
+      promediar_simple(silueta, g, solo_figura, resultado.celdas.data(), pixeles::Indice8{silueta.colores.paleta()});
     } else {
-      promediar<decltype(lector)>(silueta, g, solo_figura, resultado.celdas.data());
+      pixeles::con_lector(silueta.colores.disposicion(), [&](auto lector) {
+        promediar_simple(silueta, g, solo_figura, resultado.celdas.data(), lector);
+      });
     }
-  });
+  } else {
+    const Lineal tabla;
+    lineal::con_fuente(silueta.colores, tabla, [&](const auto& lin) {
+      promediar(silueta, g, solo_figura, resultado.celdas.data(), lin);
+    });
+  }
   return resultado;
 }
 

@@ -6,9 +6,12 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/comun/rgb.hpp"
+#include "core/figura/colores_pixeles.hpp"
+#include "core/figura/pixeles.hpp"
 
 namespace tipomorfo::lineal {
 
@@ -28,6 +31,67 @@ struct Suma {
   float rojo = 0.0f, verde = 0.0f, azul = 0.0f;
   std::uint64_t usados = 0;
 };
+
+// What one pixel adds to a cell's sums, read from samples in layout L: the
+// linear values of its three channels, from row `figura` of the table (0
+// for a background pixel, which adds +0.0, 1 for a figure pixel). A pass
+// opens an Acumulador from a cell's Suma, adds a segment's pixels to it
+// and closes it back into the Suma.
+template <class L>
+struct PorMuestras {
+  static constexpr std::size_t paso = L::paso;
+  struct Acumulador {
+    float r, g, b;
+  };
+  const Tabla* tabla;
+  static Acumulador abrir(const Suma& s) noexcept { return {s.rojo, s.verde, s.azul}; }
+  static void cerrar(const Acumulador& a, Suma& s) noexcept { s.rojo = a.r, s.verde = a.g, s.azul = a.b; }
+  void sumar(const std::uint8_t* p, unsigned figura, Acumulador& a) const noexcept {
+    const pixeles::Rgba c = L::leer(p);
+    const float* lin = tabla->valor[figura];
+    a.r += lin[c.r];
+    a.g += lin[c.g];
+    a.b += lin[c.b];
+  }
+};
+
+// The same for palette indices, one byte a pixel: each entry's three
+// linear values are looked up once per pass (lin[paleta[i].r], …), so an
+// index adds exactly the floats its expanded colour would, in the same
+// order, and the sums are the same to the bit. The three sums are the
+// first lanes of one vector and an entry is added with one vector
+// addition: each lane is the same single-precision addition as a scalar
+// one (the fourth lane adds zeros).
+struct PorIndices {
+  static constexpr std::size_t paso = 1;
+  typedef float Acumulador __attribute__((vector_size(16)));
+  Acumulador valor[2][256];
+  PorIndices(const Tabla& tabla, const ColoresPixeles::Entrada* paleta) noexcept {
+    for (int f = 0; f < 2; ++f) {
+      for (int i = 0; i < 256; ++i) {
+        const auto& e = paleta[i];
+        valor[f][i] = Acumulador{tabla.valor[f][e[0]], tabla.valor[f][e[1]], tabla.valor[f][e[2]], 0.0f};
+      }
+    }
+  }
+  static Acumulador abrir(const Suma& s) noexcept { return Acumulador{s.rojo, s.verde, s.azul, 0.0f}; }
+  static void cerrar(const Acumulador& a, Suma& s) noexcept { s.rojo = a[0], s.verde = a[1], s.azul = a[2]; }
+  void sumar(const std::uint8_t* p, unsigned figura, Acumulador& a) const noexcept { a += valor[figura][*p]; }
+};
+
+// Calls f(fuente) with what a pixel of `colores` adds: PorIndices for a
+// palette's indices, PorMuestras of the samples' layout otherwise.
+template <class F>
+void con_fuente(const ColoresPixeles& colores, const Tabla& tabla, F&& f) {
+  if (colores.indexada()) {
+    const PorIndices por_indices(tabla, colores.paleta());
+    f(por_indices);
+    return;
+  }
+  pixeles::con_lector(colores.disposicion(), [&](auto lector) {
+    f(PorMuestras<decltype(lector)>{&tabla});
+  });
+}
 
 inline std::uint8_t codificar(float suma, float divisor) {
   const float v = std::round(std::pow(suma / divisor, 0.45454544f) * 255.0f);

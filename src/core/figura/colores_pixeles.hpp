@@ -1,6 +1,7 @@
 // A silhouette's picture colours, one Rgb per pixel.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -12,20 +13,32 @@
 
 namespace tipomorfo {
 
-// The picture's colours, one Rgb per pixel: either the decoded samples kept
-// in their own layout (a drawing in colour keeps its picture instead of
-// copying three bytes a pixel out of it) or colours given one by one, held
-// as 8-bit RGB samples.
+// The picture's colours, one Rgb per pixel, in one of three forms:
+// - the decoded samples kept in their own layout (a drawing in colour keeps
+//   its picture instead of copying three bytes a pixel out of it);
+// - a palette picture's indices, one byte a pixel, with its 256-entry
+//   palette (indexada()): the colour of pixel i is paleta()[muestras()[i]],
+//   and disposicion() is the layout the picture has once expanded;
+// - colours given one by one, held as 8-bit RGB samples.
 class ColoresPixeles {
  public:
+  using Entrada = std::array<std::uint8_t, 4>;  // r, g, b, a
+
   ColoresPixeles() = default;
   // Adopts the samples of `pixeles` pixels in layout `disposicion`.
   ColoresPixeles(BytesSinCeros muestras, Disposicion disposicion, std::size_t pixeles) noexcept
       : muestras_(std::move(muestras)), disposicion_(disposicion), pixeles_(pixeles) {}
+  // Adopts `pixeles` palette indices and their palette (exactly 256
+  // entries, so that every byte is an index); `disposicion` is the layout
+  // of the expanded picture.
+  ColoresPixeles(BytesSinCeros indices, std::vector<Entrada> paleta, Disposicion disposicion, std::size_t pixeles);
   ColoresPixeles(const std::vector<Rgb>& colores);
   ColoresPixeles(std::initializer_list<Rgb> colores) : ColoresPixeles(std::vector<Rgb>(colores)) {}
-  // `pixeles` black pixels (all sample bytes 0) in layout `disposicion`.
-  static ColoresPixeles negros(std::size_t pixeles, Disposicion disposicion);
+  // `pixeles` black pixels in the form of `forma`: all sample bytes 0 in its
+  // layout, or, for indices, the index of a black palette entry with the
+  // same palette. A palette without a black entry gives the expanded layout
+  // instead (all bytes 0), which copiar_pixel also fills from `forma`.
+  static ColoresPixeles negros(std::size_t pixeles, const ColoresPixeles& forma);
 
   std::size_t size() const noexcept { return pixeles_; }
   bool empty() const noexcept { return pixeles_ == 0; }
@@ -35,13 +48,19 @@ class ColoresPixeles {
   void clear() noexcept;
 
   Disposicion disposicion() const noexcept { return disposicion_; }
+  bool indexada() const noexcept { return !paleta_.empty(); }
+  // The 256 entries of an indexed form; nullptr for the others.
+  const Entrada* paleta() const noexcept { return paleta_.empty() ? nullptr : paleta_.data(); }
+  // The samples, or the indices of an indexed form.
   const std::uint8_t* muestras() const noexcept { return muestras_.data(); }
-  // Pixel `destino` takes the samples of pixel `i` of `origen`, which has
-  // the same layout.
+  // Pixel `destino` takes the colour of pixel `i` of `origen`, which has
+  // the same form (same layout, or indices into the same palette), or is
+  // indexed while this one holds its expanded layout.
   void copiar_pixel(std::size_t destino, const ColoresPixeles& origen, std::size_t i) noexcept;
 
  private:
   BytesSinCeros muestras_;
+  std::vector<Entrada> paleta_;
   Disposicion disposicion_ = Disposicion::Rgb8;
   std::size_t pixeles_ = 0;
 };

@@ -7,6 +7,8 @@
 // photo (36 MB of samples) the peak is the 36 MB of samples, and the table
 // then holds 12 MB. With colour the samples are kept as the picture's
 // colours, next to one 12 MB buffer that holds the mask and then the table.
+// A palette picture keeps its indices and palette, one byte a pixel, and
+// is never expanded.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -104,7 +106,13 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     for (std::size_t i = 0; puede && i < n && !transparente; ++i) transparente = pixel(i).a < 250;
   }
   if (transparente) {
-    for (std::size_t i = 0; i < n; ++i) m[i] = pixel(i).a >> 7;
+    if constexpr (std::is_same_v<L, pixeles::Indice8>) {
+      std::uint8_t figura[256];
+      for (int v = 0; v < 256; ++v) figura[v] = lector.paleta[v][3] >> 7;
+      mascara::figura_por_valor(muestras, n, figura, m);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) m[i] = pixel(i).a >> 7;
+    }
     return;
   }
 
@@ -146,6 +154,12 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   if (umbral) {
     // A fixed threshold needs no statistics: one pass straight to the mask.
     const std::uint8_t t = *umbral;
+    if constexpr (por_valor) {
+      std::uint8_t figura[256];
+      for (int v = 0; v < 256; ++v) figura[v] = por_valor_tabla[v] > t;
+      mascara::figura_por_valor(muestras, n, figura, m);
+      return;
+    }
     for (std::size_t i = 0; i < n; i += BLOQUE) {
       const std::size_t k = std::min(BLOQUE, n - i);
       distancias(i, k, bloque);
@@ -182,7 +196,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     const std::uint8_t t = automatico(histograma, en_borde, cuenta);
     std::uint8_t figura[256];
     for (int v = 0; v < 256; ++v) figura[v] = por_valor_tabla[v] > t;
-    for (std::size_t k = 0; k < n; ++k) m[k] = figura[muestras[k]];
+    mascara::figura_por_valor(muestras, n, figura, m);
     return;
   }
 
@@ -248,15 +262,9 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   }
 
   // A picture kept as palette indices gets its mask from one distance per
-  // palette entry, and is expanded to its layout afterwards when its
-  // colours are wanted. It is expanded first, and goes the way of its
-  // layout, on the plain path, and when its colours are wanted in RGB8:
-  // the expansion is needed anyway, and the RGB8 distances are cheaper
-  // than counting the indices.
-  if (!imagen.paleta.empty() && (rapido::elegido() == rapido::Camino::Simple ||
-                                 (opciones.color && imagen.disposicion == Disposicion::Rgb8))) {
-    expandir_paleta(imagen);
-  }
+  // palette entry, and keeps its indices and palette as its colours. On
+  // the plain path it is expanded first and goes the way of its layout.
+  if (!imagen.paleta.empty() && rapido::elegido() == rapido::Camino::Simple) expandir_paleta(imagen);
   auto con_el_lector = [&](auto lector) {
     using L = decltype(lector);
     if (imagen.muestras.size() / L::paso < n) {
@@ -280,9 +288,11 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   }
   // With colour the samples stay as the picture's colours; every other step
   // works on the mask alone.
-  if (opciones.color) {
-    expandir_paleta(imagen);
+  if (opciones.color && imagen.paleta.empty()) {
     s.colores = ColoresPixeles(std::move(imagen.muestras), imagen.disposicion, n);
+  } else if (opciones.color) {
+    imagen.muestras.resize(n);
+    s.colores = ColoresPixeles(std::move(imagen.muestras), std::move(imagen.paleta), imagen.disposicion, n);
   }
   BytesSinCeros().swap(imagen.muestras);
   std::uint8_t* m = s.sumas.data();

@@ -81,7 +81,8 @@ void expandir_paleta(ImagenDecodificada& imagen);
 
 // What cargar_imagen gives for a palette picture: expanded samples (every
 // caller that reads samples) or indices (the silhouette, which computes one
-// distance per palette entry instead of one per pixel).
+// distance per palette entry instead of one per pixel, and keeps the
+// indices and palette as the picture's colours).
 enum class Paleta : bool { Expandida, Indices };
 
 // What cargar_imagen gives for a 16-bit PNG: its 16-bit samples (Completa),

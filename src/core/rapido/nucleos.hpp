@@ -48,6 +48,17 @@ std::uint64_t figura_en_columnas(const std::uint8_t* arriba, const std::uint8_t*
 std::uint64_t figura_en_columnas_simple(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x0,
                                         std::size_t x1) noexcept;
 
+// The mask of pixels that are one of 256 values (palette indices, grey
+// levels): m[i] = figura[v[i]] for i < n. Every entry of `figura` is 0 or 1
+// (the vectorial one refuses any other table, returning false, as it does
+// for a path the processor lacks). `m` may be `v` itself.
+void figura_por_valor(const std::uint8_t* v, std::size_t n, const std::uint8_t (&figura)[256],
+                      std::uint8_t* m) noexcept;
+void figura_por_valor_simple(const std::uint8_t* v, std::size_t n, const std::uint8_t (&figura)[256],
+                             std::uint8_t* m) noexcept;
+bool figura_por_valor_vectorial(CaminoVectorial camino, const std::uint8_t* v, std::size_t n,
+                                const std::uint8_t (&figura)[256], std::uint8_t* m) noexcept;
+
 // Runs of zero bytes, for the flood fill of the background: one past the
 // last 0 of the run that starts at x (< n), and the first index of the run
 // that ends at x (f[x] == 0). The fast ones look at eight bytes a word on

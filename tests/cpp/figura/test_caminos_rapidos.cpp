@@ -148,6 +148,55 @@ TEST(CaminosRapidos, SumasDeCuadradosIgualQueLasSimples) {
   }
 }
 
+TEST(CaminosRapidos, FiguraPorValorIgualQueLaSimple) {
+  // Tables of random bits, empty and full, and tables with one value in
+  // figure at each edge of the four 64-value quarters; lengths around the
+  // vector widths; written elsewhere and over the values themselves.
+  std::mt19937 azar(21);
+  std::vector<std::vector<std::uint8_t>> tablas = {std::vector<std::uint8_t>(256, 0),
+                                                   std::vector<std::uint8_t>(256, 1)};
+  for (int k = 0; k < 4; ++k) {
+    tablas.emplace_back(256);
+    for (auto& f : tablas.back()) f = azar() % 2;
+  }
+  for (const int solo : {0, 15, 16, 127, 128, 129, 240, 255}) {
+    tablas.emplace_back(256, 0);
+    tablas.back()[solo] = 1;
+  }
+  for (const auto& tabla : tablas) {
+    std::uint8_t figura[256];
+    std::copy(tabla.begin(), tabla.end(), figura);
+    for (std::size_t n : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 1000, 1031}) {
+      std::vector<std::uint8_t> valores(n);
+      for (auto& v : valores) v = static_cast<std::uint8_t>(azar());
+      if (n >= 2) valores[0] = 0, valores[n - 1] = 255;
+      std::vector<std::uint8_t> simple(n, 7), elegida(n, 8);
+      mascara::figura_por_valor_simple(valores.data(), n, figura, simple.data());
+      for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(simple[i], figura[valores[i]]);
+      mascara::figura_por_valor(valores.data(), n, figura, elegida.data());
+      EXPECT_EQ(elegida, simple) << n;
+      for (const auto camino : {mascara::CaminoVectorial::Ssse3, mascara::CaminoVectorial::Avx2}) {
+        std::vector<std::uint8_t> vectorial(n, 9), encima = valores;
+        if (!mascara::figura_por_valor_vectorial(camino, valores.data(), n, figura, vectorial.data())) continue;
+        EXPECT_EQ(vectorial, simple) << n << " camino " << static_cast<int>(camino);
+        ASSERT_TRUE(mascara::figura_por_valor_vectorial(camino, encima.data(), n, figura, encima.data()));
+        EXPECT_EQ(encima, simple) << n << " sobre los valores, camino " << static_cast<int>(camino);
+      }
+    }
+  }
+  // A table with another value than 0 and 1 is the plain loop's alone.
+  std::uint8_t otra[256] = {};
+  otra[9] = 2;
+  const std::uint8_t valores[40] = {9, 1, 9};
+  std::uint8_t m[40];
+  for (const auto camino : {mascara::CaminoVectorial::Ssse3, mascara::CaminoVectorial::Avx2}) {
+    EXPECT_FALSE(mascara::figura_por_valor_vectorial(camino, valores, 40, otra, m));
+  }
+  mascara::figura_por_valor(valores, 40, otra, m);
+  EXPECT_EQ(m[0], 2);
+  EXPECT_EQ(m[1], 0);
+}
+
 TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
   // Blocks inside and outside the seven-value window, windows that wrap past
   // 0 and 255, runs of equal bytes, and lengths around the block size.

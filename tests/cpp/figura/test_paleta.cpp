@@ -1,12 +1,18 @@
-// The mask of a picture kept as palette indices (one distance per palette
-// entry) against the mask of the same picture expanded to its layout.
+// A picture kept as palette indices against the same picture expanded to
+// its layout: its mask (one distance per palette entry), and its colours
+// kept as indices and averaged into cells straight from them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
 #include <random>
+#include <string>
 #include <tuple>
+#include <vector>
 
+#include "comun_pruebas.hpp"
+#include "core/figura/colores_celdas.hpp"
+#include "core/figura/rejilla.hpp"
 #include "core/figura/silueta.hpp"
 #include "core/rapido/caminos.hpp"
 
@@ -83,13 +89,85 @@ TEST(Paleta, MascaraDeIndicesIgualQueLaExpandida) {
             EXPECT_EQ(de_indices->sumas, plana->sumas)
                 << caso.nombre << " " << w << "x" << h << " color " << color << " huecos " << huecos;
             EXPECT_EQ(de_indices->colores.disposicion(), plana->colores.disposicion());
-            const std::size_t bytes = color ? expandida.muestras.size() : 0;
             ASSERT_EQ(de_indices->colores.size(), plana->colores.size());
-            EXPECT_TRUE(std::equal(de_indices->colores.muestras(), de_indices->colores.muestras() + bytes,
-                                   plana->colores.muestras()))
-                << caso.nombre << " " << w << "x" << h;
+            // The colours stay indices (except on the plain path, which expands).
+            EXPECT_EQ(de_indices->colores.indexada(), color && rapido::elegido() != rapido::Camino::Simple);
+            for (std::size_t i = 0; i < de_indices->colores.size(); ++i) {
+              ASSERT_EQ(de_indices->colores[i], plana->colores[i]) << caso.nombre << " " << w << "x" << h;
+            }
           }
         }
+      }
+    }
+  }
+}
+
+// Cell colours read from the indices (fast pass and plain twin), against
+// the plain twin over the expanded samples, the mask read from the table
+// (which wraps around), all cells or figure cells, cells of unequal widths.
+TEST(Paleta, ColoresDeIndicesIgualQueLosExpandidos) {
+  const CasoPaleta casos[] = {
+      {"RGB, 256 entradas", Disposicion::Rgb8, 256, -1, false},
+      {"RGB, 6 entradas", Disposicion::Rgb8, 6, -1, false},
+      {"RGBA, índice transparente", Disposicion::Rgba8, 200, 3, false},
+  };
+  std::mt19937 azar(19);
+  for (const CasoPaleta& caso : casos) {
+    for (auto [w, h, columnas] : {std::tuple{37, 23, 5}, {64, 64, 80}, {300, 260, 7}, {301, 9, 13}}) {
+      const ImagenDecodificada indices = con_paleta(caso, w, h, azar);
+      ImagenDecodificada expandida = indices;
+      expandir_paleta(expandida);
+      const std::size_t n = std::size_t(w) * h;
+      std::vector<std::uint8_t> m(n);
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const int dx = 3 * x - w, dy = 2 * y - h;
+          m[std::size_t(y) * w + x] = dx * dx + dy * dy < w * w || azar() % 9 == 0;
+        }
+      }
+      Silueta plana = prueba::silueta_de(w, h, m, 1.5f);
+      plana.colores = ColoresPixeles(expandida.muestras, expandida.disposicion, n);
+      Silueta de_indices = prueba::silueta_de(w, h, m, 1.5f);
+      de_indices.colores = ColoresPixeles(indices.muestras, indices.paleta, indices.disposicion, n);
+      ASSERT_TRUE(de_indices.colores.indexada());
+      const Rejilla rejilla = rejilla_en(plana, columnas);
+      for (const Rejilla* solo : {static_cast<const Rejilla*>(nullptr), &rejilla}) {
+        SCOPED_TRACE(std::string(caso.nombre) + " " + std::to_string(w) + "x" + std::to_string(h) +
+                     (solo ? " figura" : " todas"));
+        const auto esperados = colores_de_celdas_simple(plana, columnas, solo).celdas;
+        EXPECT_EQ(colores_de_celdas(de_indices, columnas, solo).celdas, esperados);
+        EXPECT_EQ(colores_de_celdas_simple(de_indices, columnas, solo).celdas, esperados);
+      }
+    }
+  }
+}
+
+// The indexed form read, blackened and copied pixel by pixel, as a zoomed
+// frame does: with a black palette entry the copy keeps the indices and
+// the palette; without one it holds the expanded layout.
+TEST(Paleta, ColoresIndexadosNegrosYCopiados) {
+  for (const Disposicion d : {Disposicion::Rgb8, Disposicion::Rgba8}) {
+    for (const int negra : {7, -1}) {
+      std::vector<ColoresPixeles::Entrada> paleta(256);
+      for (int i = 0; i < 256; ++i) {
+        paleta[i] = {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i | 1), std::uint8_t(i * 3)};
+      }
+      if (negra >= 0) paleta[negra] = {0, 0, 0, 255};
+      BytesSinCeros indices;
+      for (int i = 0; i < 300; ++i) indices.push_back(static_cast<std::uint8_t>(i * 37));
+      const ColoresPixeles origen(indices, paleta, d, indices.size());
+      for (std::size_t i = 0; i < origen.size(); ++i) {
+        const auto& e = paleta[indices[i]];
+        ASSERT_EQ(origen[i], (Rgb{e[0], e[1], e[2]}));
+      }
+      ColoresPixeles copia = ColoresPixeles::negros(50, origen);
+      EXPECT_EQ(copia.indexada(), negra >= 0);
+      EXPECT_EQ(copia.disposicion(), d);
+      ASSERT_EQ(copia.size(), 50u);
+      for (std::size_t i = 0; i < copia.size(); ++i) EXPECT_EQ(copia[i], (Rgb{0, 0, 0})) << i;
+      for (std::size_t i = 0; i < copia.size(); i += 3) copia.copiar_pixel(i, origen, 5 * i + 1);
+      for (std::size_t i = 0; i < copia.size(); ++i) {
+        EXPECT_EQ(copia[i], (i % 3 == 0 ? origen[5 * i + 1] : Rgb{0, 0, 0})) << i << " negra " << negra;
       }
     }
   }

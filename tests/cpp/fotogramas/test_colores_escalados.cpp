@@ -20,14 +20,34 @@ namespace {
 
 using prueba::silueta_con;
 
-// A silhouette of the figure with random colours in `disposicion`.
+// How a silhouette keeps its colours: samples in a layout, or palette
+// indices (whose zoomed copy keeps them when the palette has a black entry,
+// and holds the expanded layout otherwise).
+struct Forma {
+  Disposicion disposicion;
+  enum { Muestras, IndicesConNegro, IndicesSinNegro } tipo = Muestras;
+};
+
+// A silhouette of the figure with random colours in `forma`.
 Silueta en_color(std::uint64_t ancho, std::uint64_t alto, float aspecto, const prueba::Pixel& figura,
-                 Disposicion disposicion, std::mt19937& azar) {
+                 Forma forma, std::mt19937& azar) {
   Silueta s = silueta_con(ancho, alto, aspecto, figura);
-  const std::size_t bytes = std::size_t{canales(disposicion)} * bytes_por_muestra(disposicion) * ancho * alto;
-  BytesSinCeros muestras(bytes, 0);
-  for (auto& b : muestras) b = static_cast<std::uint8_t>(azar());
-  s.colores = ColoresPixeles(std::move(muestras), disposicion, ancho * alto);
+  const Disposicion disposicion = forma.disposicion;
+  if (forma.tipo == Forma::Muestras) {
+    const std::size_t bytes = std::size_t{canales(disposicion)} * bytes_por_muestra(disposicion) * ancho * alto;
+    BytesSinCeros muestras(bytes, 0);
+    for (auto& b : muestras) b = static_cast<std::uint8_t>(azar());
+    s.colores = ColoresPixeles(std::move(muestras), disposicion, ancho * alto);
+  } else {
+    std::vector<ColoresPixeles::Entrada> paleta(256);
+    for (auto& e : paleta) {
+      e = {std::uint8_t(1 + azar() % 255), std::uint8_t(azar()), std::uint8_t(azar()), std::uint8_t(azar())};
+    }
+    if (forma.tipo == Forma::IndicesConNegro) paleta[200] = {0, 0, 0, 0};
+    BytesSinCeros indices(ancho * alto, 0);
+    for (auto& b : indices) b = static_cast<std::uint8_t>(azar());
+    s.colores = ColoresPixeles(std::move(indices), std::move(paleta), disposicion, ancho * alto);
+  }
   return s;
 }
 
@@ -35,7 +55,7 @@ Silueta en_color(std::uint64_t ancho, std::uint64_t alto, float aspecto, const p
 // zoomed copy (the plain twin's computation): heartbeats of several
 // strengths and frame counts (scales that repeat, scales close enough to
 // give the same grid), odd sizes, layouts with alpha and 16-bit samples,
-// two aspects, all cells or figure cells.
+// two aspects, palette indices, all cells or figure cells.
 TEST(ColoresEscalados, IgualesQueLosDeLaCopiaEscalada) {
   std::mt19937 azar(7);
   struct Caso {
@@ -55,8 +75,12 @@ TEST(ColoresEscalados, IgualesQueLosDeLaCopiaEscalada) {
       {"lleno", 9, 7, [](auto, auto) { return true; }},
       {"punto", 1, 1, [](auto, auto) { return true; }},
   };
-  const Disposicion disposiciones[] = {Disposicion::Rgb8, Disposicion::Rgba8, Disposicion::Gris8,
-                                       Disposicion::Rgba16};
+  const Forma formas[] = {{Disposicion::Rgb8},
+                          {Disposicion::Rgba8},
+                          {Disposicion::Gris8},
+                          {Disposicion::Rgba16},
+                          {Disposicion::Rgb8, Forma::IndicesConNegro},
+                          {Disposicion::Rgba8, Forma::IndicesSinNegro}};
   std::vector<float> factores;
   for (float latido : {0.05f, 0.3f, 0.97f})
     for (std::uint64_t n : {7u, 10u})
@@ -68,7 +92,7 @@ TEST(ColoresEscalados, IgualesQueLosDeLaCopiaEscalada) {
 
   int caminos[2] = {};  // silhouettes read row by row, by prepared runs
   for (const Caso& caso : casos) {
-    for (const Disposicion d : disposiciones) {
+    for (const Forma d : formas) {
       for (const float aspecto : {0.6f, 2.0f}) {
         const Silueta s = en_color(caso.ancho, caso.alto, aspecto, caso.figura, d, azar);
         const RejillasEscaladas escaladas(s);
@@ -82,8 +106,9 @@ TEST(ColoresEscalados, IgualesQueLosDeLaCopiaEscalada) {
             // The grid too.
             ASSERT_EQ(rejilla.celdas, rejilla_en(z, c).celdas);
             for (const Rejilla* solo : {static_cast<const Rejilla*>(nullptr), &rejilla}) {
-              SCOPED_TRACE(std::string(caso.nombre) + " disposición " + std::to_string(int(d)) +
-                           " aspecto " + std::to_string(aspecto) + " columnas " + std::to_string(c) +
+              SCOPED_TRACE(std::string(caso.nombre) + " disposición " + std::to_string(int(d.disposicion)) +
+                           " forma " + std::to_string(int(d.tipo)) + " aspecto " + std::to_string(aspecto) +
+                           " columnas " + std::to_string(c) +
                            " factor " + std::to_string(f) + (solo ? " figura" : " todas"));
               const ColoresRejilla esperada = colores_de_celdas(z, c, solo);
               const ColoresRejilla obtenida = colores_escalados(escaladas, f, c, solo);

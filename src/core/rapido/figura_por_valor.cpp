@@ -1,0 +1,127 @@
+// The mask of a picture whose pixels are one of 256 values (palette
+// indices, grey levels): m[i] = figura[v[i]], every entry 0 or 1. The plain
+// loop is one load from the table a pixel. The vector paths keep the
+// table as 256 bits in two byte shuffles: for v = 16h + l, byte l of the
+// low table holds the entries 16h + l for h < 8 (bit h), the high table
+// those for h ≥ 8 (bit h − 8); a third shuffle of h gives the bit to test.
+// A shuffle reads a zero where its index byte has the top bit set, so
+// v & 0x8F picks the low table only for v < 128 and (v ^ 0x80) & 0x8F the
+// high one only for v ≥ 128. The SSSE3 path takes 16 pixels a step, the
+// AVX2 path 32; rapido::elegido() names the one taken.
+#include "core/rapido/nucleos.hpp"
+
+#if TM_X86
+#include <immintrin.h>
+#endif
+
+namespace tipomorfo::mascara {
+
+void figura_por_valor_simple(const std::uint8_t* v, std::size_t n, const std::uint8_t (&figura)[256],
+                             std::uint8_t* m) noexcept {
+  for (std::size_t i = 0; i < n; ++i) m[i] = figura[v[i]];
+}
+
+#if TM_X86
+namespace {
+
+// The two 16-byte bit tables: bajo[l] bit h = figura[16h + l] (h < 8),
+// alto[l] bit h − 8 (h ≥ 8).
+struct TablasDeBits {
+  alignas(16) std::uint8_t bajo[16] = {};
+  alignas(16) std::uint8_t alto[16] = {};
+  explicit TablasDeBits(const std::uint8_t (&figura)[256]) noexcept {
+    for (int v = 0; v < 256; ++v) {
+      if (figura[v] == 0) continue;
+      const int h = v >> 4, l = v & 15;
+      if (h < 8) {
+        bajo[l] = static_cast<std::uint8_t>(bajo[l] | (1u << h));
+      } else {
+        alto[l] = static_cast<std::uint8_t>(alto[l] | (1u << (h - 8)));
+      }
+    }
+  }
+};
+
+// Figure bytes (0 or 1) of 16 values.
+__attribute__((target("ssse3"))) inline __m128i dieciseis(__m128i x, __m128i bajo, __m128i alto, __m128i bits,
+                                                          __m128i nibble, __m128i elegir, __m128i uno) noexcept {
+  const __m128i en_bajo = _mm_shuffle_epi8(bajo, _mm_and_si128(x, elegir));
+  const __m128i en_alto = _mm_shuffle_epi8(alto, _mm_and_si128(_mm_xor_si128(x, _mm_set1_epi8(-128)), elegir));
+  const __m128i bit = _mm_shuffle_epi8(bits, _mm_and_si128(_mm_srli_epi16(x, 4), nibble));
+  const __m128i cero = _mm_cmpeq_epi8(_mm_and_si128(_mm_or_si128(en_bajo, en_alto), bit), _mm_setzero_si128());
+  return _mm_andnot_si128(cero, uno);
+}
+
+__attribute__((target("ssse3"))) void figura_ssse3(const std::uint8_t* v, std::size_t n, const TablasDeBits& t,
+                                                   std::uint8_t* m) noexcept {
+  const __m128i bajo = _mm_load_si128(reinterpret_cast<const __m128i*>(t.bajo));
+  const __m128i alto = _mm_load_si128(reinterpret_cast<const __m128i*>(t.alto));
+  const __m128i bits = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+  const __m128i nibble = _mm_set1_epi8(0x0F), elegir = _mm_set1_epi8(static_cast<char>(0x8F)),
+                uno = _mm_set1_epi8(1);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(m + i), dieciseis(x, bajo, alto, bits, nibble, elegir, uno));
+  }
+  for (; i < n; ++i) {
+    const std::uint8_t x = v[i];
+    const std::uint8_t fila = x < 128 ? t.bajo[x & 15] : t.alto[x & 15];
+    m[i] = (fila >> ((x >> 4) & 7)) & 1;
+  }
+}
+
+__attribute__((target("avx2"))) void figura_avx2(const std::uint8_t* v, std::size_t n, const TablasDeBits& t,
+                                                 std::uint8_t* m) noexcept {
+  const __m256i bajo = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.bajo)));
+  const __m256i alto = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.alto)));
+  const __m256i bits = _mm256_broadcastsi128_si256(
+      _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128));
+  const __m256i nibble = _mm256_set1_epi8(0x0F), elegir = _mm256_set1_epi8(static_cast<char>(0x8F)),
+                signo = _mm256_set1_epi8(-128), uno = _mm256_set1_epi8(1);
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i));
+    const __m256i en_bajo = _mm256_shuffle_epi8(bajo, _mm256_and_si256(x, elegir));
+    const __m256i en_alto = _mm256_shuffle_epi8(alto, _mm256_and_si256(_mm256_xor_si256(x, signo), elegir));
+    const __m256i bit = _mm256_shuffle_epi8(bits, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
+    const __m256i cero =
+        _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_or_si256(en_bajo, en_alto), bit), _mm256_setzero_si256());
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(m + i), _mm256_andnot_si256(cero, uno));
+  }
+  // The compiler leaves out the vzeroupper before this tail call, and code
+  // run after it with the upper halves dirty pays for every SSE instruction
+  // (the colour averaging's powf ran five times slower).
+  _mm256_zeroupper();
+  figura_ssse3(v + i, n - i, t, m + i);
+}
+
+}  // namespace
+#endif
+
+bool figura_por_valor_vectorial(CaminoVectorial camino, const std::uint8_t* v, std::size_t n,
+                                const std::uint8_t (&figura)[256], std::uint8_t* m) noexcept {
+#if TM_X86
+  if (camino == CaminoVectorial::Simple || !rapido::disponible(camino)) return false;
+  for (int k = 0; k < 256; ++k) {
+    if (figura[k] > 1) return false;
+  }
+  const TablasDeBits tablas(figura);
+  if (camino == CaminoVectorial::Avx2) {
+    figura_avx2(v, n, tablas, m);
+  } else {
+    figura_ssse3(v, n, tablas, m);
+  }
+  return true;
+#else
+  (void)camino, (void)v, (void)n, (void)figura, (void)m;
+  return false;
+#endif
+}
+
+void figura_por_valor(const std::uint8_t* v, std::size_t n, const std::uint8_t (&figura)[256],
+                      std::uint8_t* m) noexcept {
+  if (!figura_por_valor_vectorial(rapido::elegido(), v, n, figura, m)) figura_por_valor_simple(v, n, figura, m);
+}
+
+}  // namespace tipomorfo::mascara
