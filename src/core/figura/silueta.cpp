@@ -158,8 +158,6 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
       std::uint32_t sumas[BLOQUE];
       mascara::sumas_cuadrados_rgb8(muestras + desde * 3, k, fondo, sumas);
       for (std::size_t j = 0; j < k; ++j) d[j] = distancia.de_suma(sumas[j]);
-    } else if constexpr (por_valor) {
-      for (std::size_t j = 0; j < k; ++j) d[j] = por_valor_tabla[muestras[desde + j]];
     } else {
       for (std::size_t j = 0; j < k; ++j) {
         const Rgba p = pixel(desde + j);
@@ -172,6 +170,12 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   if (umbral) {
     // A fixed threshold needs no statistics: one pass straight to the mask.
     const std::uint8_t t = *umbral;
+    if constexpr (por_valor) {
+      std::uint8_t figura[256];
+      for (int v = 0; v < 256; ++v) figura[v] = por_valor_tabla[v] > t;
+      mascara::figura_por_valor(muestras, n, figura, m);
+      return;
+    }
     for (std::size_t i = 0; i < n; i += BLOQUE) {
       const std::size_t k = std::min(BLOQUE, n - i);
       distancias(i, k, bloque);
@@ -208,7 +212,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     const std::uint8_t t = automatico(histograma, en_borde, cuenta);
     std::uint8_t figura[256];
     for (int v = 0; v < 256; ++v) figura[v] = por_valor_tabla[v] > t;
-    for (std::size_t k = 0; k < n; ++k) m[k] = figura[muestras[k]];
+    mascara::figura_por_valor(muestras, n, figura, m);
     return;
   }
 

@@ -22,6 +22,14 @@ void sumas_cuadrados_rgb8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo
 bool sumas_cuadrados_rgb8_vectorial(CaminoVectorial camino, const std::uint8_t* p, std::size_t n, Rgb fondo,
                                     std::uint32_t* s) noexcept;
 
+// Mask bytes of n pixels of one byte each through a table of 0s and 1s:
+// m[i] = figura[v[i]]. `m` is either `v` itself (in place) or a buffer
+// that does not overlap it.
+void figura_por_valor(const std::uint8_t* v, std::size_t n, const std::uint8_t (&figura)[256],
+                      std::uint8_t* m) noexcept;
+void figura_por_valor_simple(const std::uint8_t* v, std::size_t n, const std::uint8_t (&figura)[256],
+                             std::uint8_t* m) noexcept;
+
 // Row y of the summed-area table from the row's mask bytes (0 or 1) and row
 // y − 1 of the table (null for the first row).
 void sumar_fila(const std::uint8_t* fila, const std::uint16_t* arriba, std::uint16_t* abajo,
