@@ -1,6 +1,7 @@
 // The colour grid of a zoomed silhouette straight from the picture: per
 // zoomed pixel row, the source row's figure runs are mapped to zoomed
-// columns and each cell adds the source pixels that fall in its block.
+// columns and each cell adds the source pixels that fall in its block
+// (red alone for a grey picture, whose three channels are one).
 #include "animacion/fotogramas/colores_escalados.hpp"
 
 #include <algorithm>
@@ -26,8 +27,10 @@ inline void sumar_tramo(const std::uint8_t* pf, const std::size_t* desplazamient
   for (std::size_t x = desde; x < hasta; ++x) {
     const pixeles::Rgba c = L::leer(pf + desplazamiento[x]);
     rojo += lin[c.r];
-    verde += lin[c.g];
-    azul += lin[c.b];
+    if constexpr (!pixeles::un_canal<L>) {
+      verde += lin[c.g];
+      azul += lin[c.b];
+    }
   }
   s.rojo = rojo, s.verde = verde, s.azul = azul;
   s.usados += hasta - desde;
@@ -108,8 +111,10 @@ void promediar_escalados(const RejillasEscaladas& escaladas, const GeometriaCeld
           for (int j = 0; j < 4; ++j) {
             const pixeles::Rgba c = L::leer(pf + desplazamiento[t[j].desde + x]);
             rojo[j] += lin[c.r];
-            verde[j] += lin[c.g];
-            azul[j] += lin[c.b];
+            if constexpr (!pixeles::un_canal<L>) {
+              verde[j] += lin[c.g];
+              azul[j] += lin[c.b];
+            }
           }
         }
         for (int j = 0; j < 4; ++j) {
@@ -124,7 +129,8 @@ void promediar_escalados(const RejillasEscaladas& escaladas, const GeometriaCeld
         sumar_tramo<L>(pf, desplazamiento.data(), tramos[q].desde, tramos[q].hasta, lin, sumas[tramos[q].celda]);
     }
     for (const std::size_t i : elegidas)
-      if (sumas[i].usados != 0) celdas[i] = lineal::media(sumas[i]);
+      if (sumas[i].usados != 0)
+        celdas[i] = pixeles::un_canal<L> ? lineal::media_gris(sumas[i]) : lineal::media(sumas[i]);
   }
 }
 

@@ -10,7 +10,8 @@
 // so a cell's segment of a pixel row that is all background is skipped, one
 // that is all figure is added without looking at the mask (four cells side
 // by side), and only the others go through the mask pixel by pixel, with no
-// branch per pixel.
+// branch per pixel. A grey picture's three channels are one value added
+// in one order, so only red is added and stands for all three.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -35,8 +36,10 @@ inline void sumar_lleno(const std::uint8_t* p, std::size_t ancho, const float* l
   for (std::size_t x = 0; x < ancho; ++x, p += L::paso) {
     const pixeles::Rgba c = L::leer(p);
     r += lin[c.r];
-    g += lin[c.g];
-    b += lin[c.b];
+    if constexpr (!pixeles::un_canal<L>) {
+      g += lin[c.g];
+      b += lin[c.b];
+    }
   }
   s.rojo = r, s.verde = g, s.azul = b;
   s.usados += ancho;
@@ -53,8 +56,10 @@ inline void sumar_cuatro_llenos(const std::uint8_t* const (&p)[4], std::size_t a
     for (int k = 0; k < 4; ++k) {
       const pixeles::Rgba c = L::leer(p[k] + x * L::paso);
       r[k] += lin[c.r];
-      g[k] += lin[c.g];
-      b[k] += lin[c.b];
+      if constexpr (!pixeles::un_canal<L>) {
+        g[k] += lin[c.g];
+        b[k] += lin[c.b];
+      }
     }
   }
   for (int k = 0; k < 4; ++k) {
@@ -74,8 +79,10 @@ inline void sumar_mixto(const std::uint8_t* p, const std::uint8_t* mf, std::size
     const unsigned figura = mf[x] == 1;
     const float* lin = tabla.valor[figura];
     s.rojo += lin[c.r];
-    s.verde += lin[c.g];
-    s.azul += lin[c.b];
+    if constexpr (!pixeles::un_canal<L>) {
+      s.verde += lin[c.g];
+      s.azul += lin[c.b];
+    }
     s.usados += figura;
   }
 }
@@ -159,7 +166,7 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
     for (const std::size_t i : elegidas) {
       const Suma& s = sumas[i];
       if (s.usados == 0) continue;  // (0, 0, 0)
-      celdas[i] = lineal::media(s);
+      celdas[i] = pixeles::un_canal<L> ? lineal::media_gris(s) : lineal::media(s);
     }
   }
 }

@@ -42,4 +42,11 @@ inline Rgb media(const Suma& s) {
   return Rgb{codificar(s.rojo, divisor), codificar(s.verde, divisor), codificar(s.azul, divisor)};
 }
 
+// The same for a sum whose three channels are equal: red alone is added
+// and encoded, and stands for all three.
+inline Rgb media_gris(const Suma& s) {
+  const std::uint8_t v = codificar(s.rojo, static_cast<float>(s.usados));
+  return Rgb{v, v, v};
+}
+
 }  // namespace tipomorfo::lineal

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <random>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -145,6 +147,46 @@ TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
   }
 }
 
+TEST(CaminosRapidos, FiguraPorValorIgualQueLaTabla) {
+  // Tables with one run of 0s (in the middle, wrapping past 255, one value,
+  // all but one), constant tables, and tables with more runs; written in
+  // place and into another buffer, lengths around the vector widths.
+  std::vector<std::array<std::uint8_t, 256>> tablas;
+  auto fuera_de = [](int desde, int ceros) {
+    std::array<std::uint8_t, 256> t;
+    t.fill(1);
+    for (int k = 0; k < ceros; ++k) t[(desde + k) & 255] = 0;
+    return t;
+  };
+  for (const auto& [desde, ceros] : std::vector<std::pair<int, int>>{
+           {0, 0}, {0, 256}, {90, 40}, {0, 1}, {255, 1}, {250, 20}, {1, 255}, {0, 255}, {128, 128}, {200, 56}}) {
+    tablas.push_back(fuera_de(desde, ceros));
+    std::array<std::uint8_t, 256> inversa;
+    for (int v = 0; v < 256; ++v) inversa[v] = !tablas.back()[v];
+    tablas.push_back(inversa);
+  }
+  std::mt19937 azar(17);
+  std::array<std::uint8_t, 256> dos_tramos = fuera_de(10, 30), azarosa;
+  for (int v = 100; v < 140; ++v) dos_tramos[v] = 0;
+  for (auto& v : azarosa) v = azar() % 2;
+  tablas.push_back(dos_tramos);
+  tablas.push_back(azarosa);
+  for (const auto& tabla : tablas) {
+    const std::uint8_t(&t)[256] = *reinterpret_cast<const std::uint8_t(*)[256]>(tabla.data());
+    for (std::size_t n : {0, 1, 15, 16, 17, 33, 64, 1000}) {
+      std::vector<std::uint8_t> v(n);
+      for (auto& x : v) x = static_cast<std::uint8_t>(azar());
+      std::vector<std::uint8_t> simple(n, 7), rapida(n, 9), en_sitio = v;
+      mascara::figura_por_valor_simple(v.data(), n, t, simple.data());
+      mascara::figura_por_valor(v.data(), n, t, rapida.data());
+      mascara::figura_por_valor(en_sitio.data(), n, t, en_sitio.data());
+      for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(simple[i], tabla[v[i]]) << i;
+      EXPECT_EQ(rapida, simple) << n;
+      EXPECT_EQ(en_sitio, simple) << n;
+    }
+  }
+}
+
 TEST(CaminosRapidos, ColoresSoloDeLaFiguraIgualQueTodos) {
   std::mt19937 azar(13);
   for (auto [w, h, columnas] : {std::tuple{37, 23, 5}, {64, 64, 80}, {200, 90, 13}}) {
@@ -168,9 +210,11 @@ TEST(CaminosRapidos, ColoresDeCeldasIgualQueLosSimples) {
   // Blobs of figure on background, so that a cell's segment of a pixel row
   // is all figure, all background or mixed; cells of unequal widths; the
   // mask kept and the mask only in the table (more than 65536 pixels, so
-  // the table wraps around).
+  // the table wraps around); RGB and the grey layouts, whose sums the fast
+  // path takes from one channel.
   std::mt19937 azar(15);
-  for (auto [w, h, columnas] : {std::tuple{37, 23, 5}, {64, 64, 80}, {300, 260, 7}, {301, 9, 13}, {5, 400, 1}}) {
+  for (auto [w, h, columnas] : {std::tuple{37, 23, 5}, {64, 64, 80}, {300, 260, 7}, {301, 9, 13}, {5, 400, 1}})
+  for (const Disposicion d : {Disposicion::Rgb8, Disposicion::Gris8, Disposicion::GrisAlfa8, Disposicion::Gris16}) {
     std::vector<std::uint8_t> m(std::size_t(w) * h);
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
@@ -179,17 +223,18 @@ TEST(CaminosRapidos, ColoresDeCeldasIgualQueLosSimples) {
       }
     }
     Silueta conservada = prueba::silueta_de(w, h, m, 1.5f);
-    std::vector<Rgb> colores(m.size());
-    for (auto& c : colores) c = Rgb{std::uint8_t(azar()), std::uint8_t(azar()), std::uint8_t(azar())};
-    conservada.colores = colores;
+    BytesSinCeros muestras(std::size_t{canales(d)} * bytes_por_muestra(d) * m.size(), 0);
+    for (auto& b : muestras) b = static_cast<std::uint8_t>(azar());
+    conservada.colores = ColoresPixeles(std::move(muestras), d, m.size());
     Silueta en_tabla = conservada;
     en_tabla.mascara.clear();
     const Rejilla rejilla = rejilla_en(conservada, columnas);
     for (const Rejilla* solo : {static_cast<const Rejilla*>(nullptr), &rejilla}) {
       const auto simple = colores_de_celdas_simple(conservada, columnas, solo).celdas;
-      EXPECT_EQ(colores_de_celdas(conservada, columnas, solo).celdas, simple) << w << "x" << h;
-      EXPECT_EQ(colores_de_celdas(en_tabla, columnas, solo).celdas, simple) << w << "x" << h;
-      EXPECT_EQ(colores_de_celdas_simple(en_tabla, columnas, solo).celdas, simple) << w << "x" << h;
+      const auto caso = std::to_string(w) + "x" + std::to_string(h) + " disposición " + std::to_string(int(d));
+      EXPECT_EQ(colores_de_celdas(conservada, columnas, solo).celdas, simple) << caso;
+      EXPECT_EQ(colores_de_celdas(en_tabla, columnas, solo).celdas, simple) << caso;
+      EXPECT_EQ(colores_de_celdas_simple(en_tabla, columnas, solo).celdas, simple) << caso;
     }
   }
 }

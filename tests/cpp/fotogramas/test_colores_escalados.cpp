@@ -35,9 +35,9 @@ Silueta en_color(std::uint64_t ancho, std::uint64_t alto, float aspecto, const p
 }
 
 // Every frame's colours read through the zoom maps must be those of the
-// zoomed copy (the plain twin's computation): heartbeats of several
+// zoomed copy, averaged by the plain twin: heartbeats of several
 // strengths and frame counts (scales that repeat, scales close enough to
-// give the same grid), odd sizes, layouts with alpha and 16-bit samples,
+// give the same grid), odd sizes, grey layouts, alpha and 16-bit samples,
 // mask kept or read from the table, all cells or figure cells.
 TEST(ColoresEscalados, IgualesQueLosDeLaCopiaEscalada) {
   std::mt19937 azar(7);
@@ -59,7 +59,7 @@ TEST(ColoresEscalados, IgualesQueLosDeLaCopiaEscalada) {
       {"punto", 1, 1, [](auto, auto) { return true; }},
   };
   const Disposicion disposiciones[] = {Disposicion::Rgb8, Disposicion::Rgba8, Disposicion::Gris8,
-                                       Disposicion::Rgba16};
+                                       Disposicion::GrisAlfa16, Disposicion::Rgba16};
   std::vector<float> factores;
   for (float latido : {0.05f, 0.3f, 0.97f})
     for (std::uint64_t n : {7u, 10u})
@@ -91,7 +91,7 @@ TEST(ColoresEscalados, IgualesQueLosDeLaCopiaEscalada) {
               SCOPED_TRACE(std::string(caso.nombre) + " disposición " + std::to_string(int(d)) +
                            (solo_tabla ? " tabla" : " máscara") + " columnas " + std::to_string(c) +
                            " factor " + std::to_string(f) + (solo ? " figura" : " todas"));
-              const ColoresRejilla esperada = colores_de_celdas(z, c, solo);
+              const ColoresRejilla esperada = colores_de_celdas_simple(z, c, solo);
               const ColoresRejilla obtenida = colores_escalados(escaladas, f, c, solo);
               ASSERT_EQ(obtenida.num_filas, esperada.num_filas);
               ASSERT_EQ(obtenida.columnas, esperada.columnas);
