@@ -139,15 +139,19 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   const std::uint64_t medio = borde.cuenta / 2;
   const Rgb fondo{mascara::elemento_ordenado(borde.r, medio), mascara::elemento_ordenado(borde.g, medio),
                   mascara::elemento_ordenado(borde.b, medio)};
-  const mascara::TablaDistancias distancia(fondo);
-  // With one of 256 values a pixel, each value's distance is looked up once.
+  // With one of 256 values a pixel, each value's distance is computed once
+  // by the formula, and the table of every sum of squares (195,076 entries,
+  // more than the pixels of a small picture) is not built at all.
+  std::optional<mascara::TablaDistancias> distancia;
   std::uint8_t por_valor_tabla[256];
   if constexpr (por_valor) {
     for (int v = 0; v < 256; ++v) {
       const std::uint8_t byte = static_cast<std::uint8_t>(v);
       const Rgba c = lector.leer(&byte);
-      por_valor_tabla[v] = distancia(c.r, c.g, c.b);
+      por_valor_tabla[v] = mascara::distancia(Rgb{c.r, c.g, c.b}, fondo);
     }
+  } else {
+    distancia.emplace(fondo);
   }
 
   // Distances of a block of pixels, computed whole before any is stored so
@@ -157,11 +161,11 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     if constexpr (std::is_same_v<L, pixeles::Rgb8>) {
       std::uint32_t sumas[BLOQUE];
       mascara::sumas_cuadrados_rgb8(muestras + desde * 3, k, fondo, sumas);
-      for (std::size_t j = 0; j < k; ++j) d[j] = distancia.de_suma(sumas[j]);
+      for (std::size_t j = 0; j < k; ++j) d[j] = distancia->de_suma(sumas[j]);
     } else {
       for (std::size_t j = 0; j < k; ++j) {
         const Rgba p = pixel(desde + j);
-        d[j] = distancia(p.r, p.g, p.b);
+        d[j] = (*distancia)(p.r, p.g, p.b);
       }
     }
   };
@@ -225,7 +229,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
       std::uint32_t sumas[BLOQUE];
       mascara::sumas_cuadrados_rgb8(muestras + i * 3, k, fondo, sumas);
       // Held in locals: a byte store could alias the table's pointer.
-      const std::uint8_t* tabla = distancia.por_suma();
+      const std::uint8_t* tabla = distancia->por_suma();
       std::uint8_t* d = m + i;
       for (std::size_t j = 0; j < k; ++j) d[j] = tabla[sumas[j]];
     } else {
