@@ -118,9 +118,12 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   auto pixel = [&](std::size_t i) { return lector.leer(muestras + i * L::paso); };
   // Palette indices and grey levels: one of 256 values a pixel.
   constexpr bool por_valor = std::is_same_v<L, pixeles::Gris8> || std::is_same_v<L, pixeles::Indice8>;
+  // 8-bit RGBA looks at its alpha block by block while its distances are
+  // computed, so an opaque picture is read once instead of twice.
+  constexpr bool rgba8 = std::is_same_v<L, pixeles::Rgba8>;
 
   bool transparente = false;
-  if constexpr (L::alfa) {
+  if constexpr (L::alfa && !rgba8) {
     bool puede = true;
     if constexpr (std::is_same_v<L, pixeles::Indice8>) {
       // Only a palette entry below the bar can make a pixel transparent.
@@ -170,6 +173,12 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     }
   };
   std::uint8_t bloque[BLOQUE];
+  // The mask of a picture found to have transparency at the block from
+  // pixel `desde` on: every pixel before it had an alpha of 250 or more.
+  auto mascara_de_alfa = [&](std::size_t desde) {
+    std::memset(m, 1, desde);
+    for (std::size_t i = desde; i < n; ++i) m[i] = pixel(i).a >> 7;
+  };
 
   if (umbral) {
     // A fixed threshold needs no statistics: one pass straight to the mask.
@@ -182,6 +191,12 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     }
     for (std::size_t i = 0; i < n; i += BLOQUE) {
       const std::size_t k = std::min(BLOQUE, n - i);
+      if constexpr (rgba8) {
+        std::uint32_t sumas[BLOQUE];
+        if (mascara::sumas_cuadrados_rgba8(muestras + i * 4, k, fondo, sumas) < 250) return mascara_de_alfa(i);
+        for (std::size_t j = 0; j < k; ++j) m[i + j] = distancia->de_suma(sumas[j]) > t;
+        continue;
+      }
       distancias(i, k, bloque);
       for (std::size_t j = 0; j < k; ++j) m[i + j] = bloque[j] > t;
     }
@@ -229,6 +244,12 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
       std::uint32_t sumas[BLOQUE];
       mascara::sumas_cuadrados_rgb8(muestras + i * 3, k, fondo, sumas);
       // Held in locals: a byte store could alias the table's pointer.
+      const std::uint8_t* tabla = distancia->por_suma();
+      std::uint8_t* d = m + i;
+      for (std::size_t j = 0; j < k; ++j) d[j] = tabla[sumas[j]];
+    } else if constexpr (rgba8) {
+      std::uint32_t sumas[BLOQUE];
+      if (mascara::sumas_cuadrados_rgba8(muestras + i * 4, k, fondo, sumas) < 250) return mascara_de_alfa(i);
       const std::uint8_t* tabla = distancia->por_suma();
       std::uint8_t* d = m + i;
       for (std::size_t j = 0; j < k; ++j) d[j] = tabla[sumas[j]];

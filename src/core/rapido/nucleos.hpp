@@ -30,6 +30,13 @@ void figura_por_valor(const std::uint8_t* v, std::size_t n, const std::uint8_t (
 void figura_por_valor_simple(const std::uint8_t* v, std::size_t n, const std::uint8_t (&figura)[256],
                              std::uint8_t* m) noexcept;
 
+// The same for n 8-bit RGBA pixels (alpha not counted), returning the
+// smallest alpha among them (255 for none). The fast one takes the AVX2
+// path when rapido::elegido() names it.
+std::uint8_t sumas_cuadrados_rgba8(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept;
+std::uint8_t sumas_cuadrados_rgba8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo,
+                                          std::uint32_t* s) noexcept;
+
 // Row y of the summed-area table from the row's mask bytes (0 or 1) and row
 // y − 1 of the table (null for the first row).
 void sumar_fila(const std::uint8_t* fila, const std::uint16_t* arriba, std::uint16_t* abajo,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -92,6 +93,23 @@ TEST(CaminosRapidos, SumasDeCuadradosIgualQueLasSimples) {
         if (mascara::sumas_cuadrados_rgb8_vectorial(camino, pixeles.data(), n, fondo, vectorial.data())) {
           EXPECT_EQ(vectorial, simple) << n << " camino " << static_cast<int>(camino);
         }
+      }
+      // The same pixels with an alpha byte each, the smallest alpha in
+      // every position in turn (or none under 255).
+      std::vector<std::uint8_t> rgba;
+      for (std::size_t i = 0; i < n; ++i) {
+        rgba.insert(rgba.end(), {pixeles[3 * i], pixeles[3 * i + 1], pixeles[3 * i + 2], 255});
+      }
+      for (std::size_t menor = 0; menor <= std::min<std::size_t>(n, 40); ++menor) {
+        for (std::size_t i = 0; i < n; ++i) {
+          rgba[4 * i + 3] = static_cast<std::uint8_t>(i == menor ? 3 : menor < n ? 200 + i % 50 : 255);
+        }
+        std::vector<std::uint32_t> de_rgba(n, 4);
+        const std::uint8_t alfa = mascara::sumas_cuadrados_rgba8(rgba.data(), n, fondo, de_rgba.data());
+        EXPECT_EQ(de_rgba, simple) << n;
+        EXPECT_EQ(alfa, mascara::sumas_cuadrados_rgba8_simple(rgba.data(), n, fondo, de_rgba.data())) << n;
+        EXPECT_EQ(de_rgba, simple) << n;
+        EXPECT_EQ(alfa, menor < n ? 3 : 255) << n << " " << menor;
       }
     }
   }
@@ -300,6 +318,55 @@ TEST(CaminosRapidos, MascaraGrisIgualQueLaMismaImagenEnRgb) {
       EXPECT_TRUE(std::equal(de_gris->mascara.begin(), de_gris->mascara.end(), de_rgb->mascara.begin(),
                              de_rgb->mascara.end()))
           << w << "x" << h;
+    }
+  }
+}
+
+TEST(CaminosRapidos, MascaraRgbaIgualQueLaDeSuCopiaDe16Bits) {
+  // 8-bit RGBA looks at its alpha while it computes its distances; the same
+  // picture at 16 bits takes the generic path (look at every alpha first,
+  // then the distances). Opaque, and with the first pixel under the bar in
+  // the first block, at block edges, mid-picture and last; in place and
+  // into a mask of its own.
+  std::mt19937 azar(18);
+  const int w = 300, h = 260, n = w * h;
+  ImagenDecodificada ocho, dieciseis;
+  ocho.ancho = dieciseis.ancho = w;
+  ocho.alto = dieciseis.alto = h;
+  ocho.disposicion = Disposicion::Rgba8;
+  dieciseis.disposicion = Disposicion::Rgba16;
+  for (int i = 0; i < n; ++i) {
+    const int x = i % w, y = i / w;
+    const bool figura = 3 * x > w && 3 * x < 2 * w && 3 * y > h;
+    for (int c = 0; c < 3; ++c) ocho.muestras.push_back(static_cast<std::uint8_t>(azar() % 40 + (figura ? 30 : 190)));
+    ocho.muestras.push_back(static_cast<std::uint8_t>(250 + azar() % 6));
+  }
+  for (const int transparente : {-1, 0, 1023, 1024, 1025, n / 2, n - 1}) {
+    ImagenDecodificada im = ocho;
+    if (transparente >= 0) {
+      // Then some clear pixels after it, so that the alpha's mask is not
+      // all figure.
+      for (int i = transparente + 97; i < n; i += 97) im.muestras[4 * std::size_t(i) + 3] = 40;
+      im.muestras[4 * std::size_t(transparente) + 3] = 249;
+    }
+    ImagenDecodificada ancha = dieciseis;
+    for (const std::uint8_t v : im.muestras) {
+      const std::uint16_t v16 = static_cast<std::uint16_t>(v * 257);
+      ancha.muestras.insert(ancha.muestras.end(), {0, 0});
+      std::memcpy(ancha.muestras.data() + ancha.muestras.size() - 2, &v16, 2);
+    }
+    for (const bool color : {false, true}) {
+      for (const std::optional<std::uint8_t> umbral : {std::optional<std::uint8_t>{}, {std::uint8_t{40}}}) {
+        Opciones o;
+        o.umbral = umbral;
+        o.color = color;
+        const auto de_ocho = extraer_silueta(im, o, true);
+        const auto de_dieciseis = extraer_silueta(ancha, o, true);
+        ASSERT_TRUE(de_ocho && de_dieciseis);
+        EXPECT_TRUE(std::equal(de_ocho->mascara.begin(), de_ocho->mascara.end(), de_dieciseis->mascara.begin(),
+                               de_dieciseis->mascara.end()))
+            << transparente << " color " << color << " umbral " << umbral.has_value();
+      }
     }
   }
 }
