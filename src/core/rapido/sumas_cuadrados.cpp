@@ -122,8 +122,8 @@ __attribute__((target("avx2"))) std::uint8_t sumas_rgba_avx2(const std::uint8_t*
                         _mm256_add_epi32(_mm256_madd_epi16(d_rb, d_rb), _mm256_madd_epi16(d_g, d_g)));
     alfas = _mm256_min_epu8(alfas, _mm256_or_si256(v, colores));
   }
-  alignas(32) std::uint8_t bytes[32];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), alfas);
+  std::uint8_t bytes[32];
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes), alfas);
   std::uint8_t alfa = sumas_cuadrados_rgba8_simple(p, n - i, fondo, s + i);
   for (const std::uint8_t b : bytes) alfa = std::min(alfa, b);
   return alfa;
