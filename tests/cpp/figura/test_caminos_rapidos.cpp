@@ -140,6 +140,17 @@ TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
   for (std::size_t j = 32; j < 64; ++j) borde[j] = static_cast<std::uint8_t>(100 + j % 8 - 3);
   borde[0] = borde[32] = 100;
   casos.push_back(borde);
+  // Halves of 32 smooth around different values (each in its own window,
+  // not in the first one's), at lengths around the blocks of 64 and 32.
+  for (std::size_t n : {64, 65, 96, 97, 127, 200}) {
+    std::vector<std::uint8_t> mitades;
+    for (std::size_t k = 0; k < n; k += 32) {
+      auto parte = suave(std::min<std::size_t>(32, n - k), k % 64 == 0 ? 60 : 250);
+      parte[0] = k % 64 == 0 ? 60 : 250;
+      mitades.insert(mitades.end(), parte.begin(), parte.end());
+    }
+    casos.push_back(mitades);
+  }
   for (const auto& d : casos) {
     std::uint64_t esperado[256] = {};
     for (const std::uint8_t v : d) ++esperado[v];
