@@ -119,7 +119,9 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   // Palette indices and grey levels: one of 256 values a pixel.
   constexpr bool por_valor = std::is_same_v<L, pixeles::Gris8> || std::is_same_v<L, pixeles::Indice8>;
   // 8-bit RGBA looks at its alpha block by block while its distances are
-  // computed, so an opaque picture is read once instead of twice.
+  // computed, so an opaque picture is read once instead of twice; its
+  // distance table is built once a first block is found opaque, so a
+  // picture with transparency in its first block never builds it.
   constexpr bool rgba8 = std::is_same_v<L, pixeles::Rgba8>;
 
   bool transparente = false;
@@ -131,6 +133,11 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
       for (int v = 0; v < 256; ++v) puede = puede || lector.paleta[v][3] < 250;
     }
     for (std::size_t i = 0; puede && i < n && !transparente; ++i) transparente = pixel(i).a < 250;
+  } else if constexpr (rgba8) {
+    // Its first row is looked at first all the same: a picture with a
+    // transparent corner, the rule for icons, then needs no border
+    // statistics and no distances at all.
+    for (std::size_t i = 0; i < ancho && !transparente; ++i) transparente = pixel(i).a < 250;
   }
   if (transparente) {
     for (std::size_t i = 0; i < n; ++i) m[i] = pixel(i).a >> 7;
@@ -153,7 +160,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
       const Rgba c = lector.leer(&byte);
       por_valor_tabla[v] = mascara::distancia(Rgb{c.r, c.g, c.b}, fondo);
     }
-  } else {
+  } else if constexpr (!rgba8) {
     distancia.emplace(fondo);
   }
 
@@ -194,6 +201,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
       if constexpr (rgba8) {
         std::uint32_t sumas[BLOQUE];
         if (mascara::sumas_cuadrados_rgba8(muestras + i * 4, k, fondo, sumas) < 250) return mascara_de_alfa(i);
+        if (!distancia) distancia.emplace(fondo);
         for (std::size_t j = 0; j < k; ++j) m[i + j] = distancia->de_suma(sumas[j]) > t;
         continue;
       }
@@ -250,6 +258,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     } else if constexpr (rgba8) {
       std::uint32_t sumas[BLOQUE];
       if (mascara::sumas_cuadrados_rgba8(muestras + i * 4, k, fondo, sumas) < 250) return mascara_de_alfa(i);
+      if (!distancia) distancia.emplace(fondo);
       const std::uint8_t* tabla = distancia->por_suma();
       std::uint8_t* d = m + i;
       for (std::size_t j = 0; j < k; ++j) d[j] = tabla[sumas[j]];

@@ -337,8 +337,8 @@ TEST(CaminosRapidos, MascaraRgbaIgualQueLaDeSuCopiaDe16Bits) {
   // 8-bit RGBA looks at its alpha while it computes its distances; the same
   // picture at 16 bits takes the generic path (look at every alpha first,
   // then the distances). Opaque, and with the first pixel under the bar in
-  // the first block, at block edges, mid-picture and last; in place and
-  // into a mask of its own.
+  // the first row, the first block, at block edges, mid-picture and last;
+  // in place and into a mask of its own.
   std::mt19937 azar(18);
   const int w = 300, h = 260, n = w * h;
   ImagenDecodificada ocho, dieciseis;
@@ -352,7 +352,7 @@ TEST(CaminosRapidos, MascaraRgbaIgualQueLaDeSuCopiaDe16Bits) {
     for (int c = 0; c < 3; ++c) ocho.muestras.push_back(static_cast<std::uint8_t>(azar() % 40 + (figura ? 30 : 190)));
     ocho.muestras.push_back(static_cast<std::uint8_t>(250 + azar() % 6));
   }
-  for (const int transparente : {-1, 0, 1023, 1024, 1025, n / 2, n - 1}) {
+  for (const int transparente : {-1, 0, w - 1, 1023, 1024, 1025, n / 2, n - 1}) {
     ImagenDecodificada im = ocho;
     if (transparente >= 0) {
       // Then some clear pixels after it, so that the alpha's mask is not
