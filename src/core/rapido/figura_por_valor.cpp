@@ -44,8 +44,9 @@ void figura_por_valor(const std::uint8_t* v, std::size_t n, const std::uint8_t (
     }
   }
   if (cambios == 0) {
-    // One answer for every value (a table of 0s and 1s).
-    std::memset(m, figura[0] != 0, n);
+    // One answer for every value (a table of 0s and 1s); no bytes may come
+    // with no buffer at all.
+    if (n > 0) std::memset(m, figura[0] != 0, n);
   } else if (cambios == 2) {
     por_comparacion(v, n, static_cast<std::uint8_t>(desde), static_cast<std::uint8_t>(ceros), m);
   } else {
