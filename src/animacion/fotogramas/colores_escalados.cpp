@@ -1,6 +1,7 @@
 // The colour grid of a zoomed silhouette straight from the picture: per
 // zoomed pixel row, the source row's figure runs are mapped to zoomed
-// columns and each cell adds the source pixels that fall in its block.
+// columns and each cell adds the source pixels that fall in its block
+// (red alone for a grey picture, whose three channels are one).
 #include "animacion/fotogramas/colores_escalados.hpp"
 
 #include <algorithm>
@@ -113,7 +114,8 @@ void promediar_escalados(const RejillasEscaladas& escaladas, const GeometriaCeld
         sumar_tramo(pf, desplazamiento.data(), tramos[q].desde, tramos[q].hasta, lin, sumas[tramos[q].celda]);
     }
     for (const std::size_t i : elegidas)
-      if (sumas[i].usados != 0) celdas[i] = lineal::media(sumas[i]);
+      if (sumas[i].usados != 0)
+        celdas[i] = L::un_canal ? lineal::media_gris(sumas[i]) : lineal::media(sumas[i]);
   }
 }
 

@@ -13,6 +13,8 @@
 // branch per pixel. A palette picture's indices are read as they are: each
 // palette entry's linear values are looked up once per call, and an index
 // adds them exactly as its expanded colour would.
+// A grey picture's three channels are one value added in one order, so
+// only red is added and stands for all three.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -135,7 +137,7 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
     for (const std::size_t i : elegidas) {
       const Suma& s = sumas[i];
       if (s.usados == 0) continue;  // (0, 0, 0)
-      celdas[i] = lineal::media(s);
+      celdas[i] = L::un_canal ? lineal::media_gris(s) : lineal::media(s);
     }
   }
 }

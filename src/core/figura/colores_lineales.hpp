@@ -37,9 +37,12 @@ struct Suma {
 // for a background pixel, which adds +0.0, 1 for a figure pixel). A pass
 // opens an Acumulador from a cell's Suma, adds a segment's pixels to it
 // and closes it back into the Suma.
+// A grey layout's three channels are one value: only red is added, and
+// stands for all three (media_gris).
 template <class L>
 struct PorMuestras {
   static constexpr std::size_t paso = L::paso;
+  static constexpr bool un_canal = pixeles::un_canal<L>;
   struct Acumulador {
     float r, g, b;
   };
@@ -50,8 +53,10 @@ struct PorMuestras {
     const pixeles::Rgba c = L::leer(p);
     const float* lin = tabla->valor[figura];
     a.r += lin[c.r];
-    a.g += lin[c.g];
-    a.b += lin[c.b];
+    if constexpr (!un_canal) {
+      a.g += lin[c.g];
+      a.b += lin[c.b];
+    }
   }
 };
 
@@ -64,6 +69,7 @@ struct PorMuestras {
 // one (the fourth lane adds zeros).
 struct PorIndices {
   static constexpr std::size_t paso = 1;
+  static constexpr bool un_canal = false;
   typedef float Acumulador __attribute__((vector_size(16)));
   Acumulador valor[2][256];
   PorIndices(const Tabla& tabla, const ColoresPixeles::Entrada* paleta) noexcept {
@@ -104,6 +110,13 @@ inline std::uint8_t codificar(float suma, float divisor) {
 inline Rgb media(const Suma& s) {
   const float divisor = static_cast<float>(s.usados);
   return Rgb{codificar(s.rojo, divisor), codificar(s.verde, divisor), codificar(s.azul, divisor)};
+}
+
+// The same for a sum whose three channels are equal: red alone is added
+// and encoded, and stands for all three.
+inline Rgb media_gris(const Suma& s) {
+  const std::uint8_t v = codificar(s.rojo, static_cast<float>(s.usados));
+  return Rgb{v, v, v};
 }
 
 }  // namespace tipomorfo::lineal

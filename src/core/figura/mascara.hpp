@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/comun/bytes_sin_ceros.hpp"
 #include "core/comun/rgb.hpp"
 
 namespace tipomorfo {
@@ -43,7 +44,7 @@ class TablaDistancias {
 
  private:
   std::uint32_t cuadrados_[3][256];
-  std::vector<std::uint8_t> por_suma_;
+  BytesSinCeros por_suma_;  // every entry written by the constructor
 };
 
 std::uint8_t umbral_otsu(const std::uint64_t (&histograma)[256], std::uint64_t total_pixeles);

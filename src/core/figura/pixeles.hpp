@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "core/imagen/imagen.hpp"
 
@@ -98,6 +99,12 @@ struct RgbaF32 {
     return {deF32(p), deF32(p + 4), deF32(p + 8), deF32(p + 12)};
   }
 };
+
+// Readers whose three channels are one sample: a sum of red values, taken
+// in some order, is also the sum of the green and of the blue ones.
+template <class L>
+inline constexpr bool un_canal = std::is_same_v<L, Gris8> || std::is_same_v<L, GrisAlfa8> ||
+                                 std::is_same_v<L, Gris16> || std::is_same_v<L, GrisAlfa16>;
 
 // Palette indices, one byte a pixel, read through the picture's 256-entry
 // palette (ImagenDecodificada::paleta). Not one of the layouts: a reader

@@ -94,9 +94,14 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   auto pixel = [&](std::size_t i) { return lector.leer(muestras + i * L::paso); };
   // Palette indices and grey levels: one of 256 values a pixel.
   constexpr bool por_valor = std::is_same_v<L, pixeles::Gris8> || std::is_same_v<L, pixeles::Indice8>;
+  // 8-bit RGBA looks at its alpha block by block while its distances are
+  // computed, so an opaque picture is read once instead of twice; its
+  // distance table is built once a first block is found opaque, so a
+  // picture with transparency in its first block never builds it.
+  constexpr bool rgba8 = std::is_same_v<L, pixeles::Rgba8>;
 
   bool transparente = false;
-  if constexpr (L::alfa) {
+  if constexpr (L::alfa && !rgba8) {
     bool puede = true;
     if constexpr (std::is_same_v<L, pixeles::Indice8>) {
       // Only a palette entry below the bar can make a pixel transparent.
@@ -104,6 +109,11 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
       for (int v = 0; v < 256; ++v) puede = puede || lector.paleta[v][3] < 250;
     }
     for (std::size_t i = 0; puede && i < n && !transparente; ++i) transparente = pixel(i).a < 250;
+  } else if constexpr (rgba8) {
+    // Its first row is looked at first all the same: a picture with a
+    // transparent corner, the rule for icons, then needs no border
+    // statistics and no distances at all.
+    for (std::size_t i = 0; i < ancho && !transparente; ++i) transparente = pixel(i).a < 250;
   }
   if (transparente) {
     if constexpr (std::is_same_v<L, pixeles::Indice8>) {
@@ -121,15 +131,19 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   const std::uint64_t medio = borde.cuenta / 2;
   const Rgb fondo{mascara::elemento_ordenado(borde.r, medio), mascara::elemento_ordenado(borde.g, medio),
                   mascara::elemento_ordenado(borde.b, medio)};
-  const mascara::TablaDistancias distancia(fondo);
-  // With one of 256 values a pixel, each value's distance is looked up once.
+  // With one of 256 values a pixel, each value's distance is computed once
+  // by the formula, and the table of every sum of squares (195,076 entries,
+  // more than the pixels of a small picture) is not built at all.
+  std::optional<mascara::TablaDistancias> distancia;
   std::uint8_t por_valor_tabla[256];
   if constexpr (por_valor) {
     for (int v = 0; v < 256; ++v) {
       const std::uint8_t byte = static_cast<std::uint8_t>(v);
       const Rgba c = lector.leer(&byte);
-      por_valor_tabla[v] = distancia(c.r, c.g, c.b);
+      por_valor_tabla[v] = mascara::distancia(Rgb{c.r, c.g, c.b}, fondo);
     }
+  } else if constexpr (!rgba8) {
+    distancia.emplace(fondo);
   }
 
   // Distances of a block of pixels, computed whole before any is stored so
@@ -139,17 +153,21 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     if constexpr (std::is_same_v<L, pixeles::Rgb8>) {
       std::uint32_t sumas[BLOQUE];
       mascara::sumas_cuadrados_rgb8(muestras + desde * 3, k, fondo, sumas);
-      for (std::size_t j = 0; j < k; ++j) d[j] = distancia.de_suma(sumas[j]);
-    } else if constexpr (por_valor) {
-      for (std::size_t j = 0; j < k; ++j) d[j] = por_valor_tabla[muestras[desde + j]];
+      for (std::size_t j = 0; j < k; ++j) d[j] = distancia->de_suma(sumas[j]);
     } else {
       for (std::size_t j = 0; j < k; ++j) {
         const Rgba p = pixel(desde + j);
-        d[j] = distancia(p.r, p.g, p.b);
+        d[j] = (*distancia)(p.r, p.g, p.b);
       }
     }
   };
   std::uint8_t bloque[BLOQUE];
+  // The mask of a picture found to have transparency at the block from
+  // pixel `desde` on: every pixel before it had an alpha of 250 or more.
+  auto mascara_de_alfa = [&](std::size_t desde) {
+    std::memset(m, 1, desde);
+    for (std::size_t i = desde; i < n; ++i) m[i] = pixel(i).a >> 7;
+  };
 
   if (umbral) {
     // A fixed threshold needs no statistics: one pass straight to the mask.
@@ -162,6 +180,13 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     }
     for (std::size_t i = 0; i < n; i += BLOQUE) {
       const std::size_t k = std::min(BLOQUE, n - i);
+      if constexpr (rgba8) {
+        std::uint32_t sumas[BLOQUE];
+        if (mascara::sumas_cuadrados_rgba8(muestras + i * 4, k, fondo, sumas) < 250) return mascara_de_alfa(i);
+        if (!distancia) distancia.emplace(fondo);
+        for (std::size_t j = 0; j < k; ++j) m[i + j] = distancia->de_suma(sumas[j]) > t;
+        continue;
+      }
       distancias(i, k, bloque);
       for (std::size_t j = 0; j < k; ++j) m[i + j] = bloque[j] > t;
     }
@@ -209,7 +234,14 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
       std::uint32_t sumas[BLOQUE];
       mascara::sumas_cuadrados_rgb8(muestras + i * 3, k, fondo, sumas);
       // Held in locals: a byte store could alias the table's pointer.
-      const std::uint8_t* tabla = distancia.por_suma();
+      const std::uint8_t* tabla = distancia->por_suma();
+      std::uint8_t* d = m + i;
+      for (std::size_t j = 0; j < k; ++j) d[j] = tabla[sumas[j]];
+    } else if constexpr (rgba8) {
+      std::uint32_t sumas[BLOQUE];
+      if (mascara::sumas_cuadrados_rgba8(muestras + i * 4, k, fondo, sumas) < 250) return mascara_de_alfa(i);
+      if (!distancia) distancia.emplace(fondo);
+      const std::uint8_t* tabla = distancia->por_suma();
       std::uint8_t* d = m + i;
       for (std::size_t j = 0; j < k; ++j) d[j] = tabla[sumas[j]];
     } else {

@@ -120,10 +120,12 @@ Marcas leer_marcas(Datos d) {
     } else if (marca == 0xDA) {
       if (n >= 1 && s[0] < m.componentes) m.varios_barridos = true;
       // Past here a 0xFF byte in entropy-coded data is followed by 0x00 or
-      // a restart marker, so FF D9 can only be the end-of-image marker.
+      // a restart marker, so FF D9 can only be the end-of-image marker. It
+      // is looked for from the end, where a whole file has it, instead of
+      // reading the whole entropy-coded data to get there.
       m.cortado = true;
-      for (std::size_t q = p + largo; q + 1 < d.size(); ++q) {
-        if (d[q] == 0xFF && d[q + 1] == 0xD9) {
+      for (std::size_t q = d.size(); q >= p + largo + 2; --q) {
+        if (d[q - 2] == 0xFF && d[q - 1] == 0xD9) {
           m.cortado = false;
           break;
         }

@@ -98,10 +98,13 @@ void reducir_a_ocho_bits(const std::uint8_t* origen, std::size_t muestras, std::
   for (std::size_t i = 0; i < muestras; ++i) {
     std::uint16_t v;
     std::memcpy(&v, origen + 2 * i, sizeof v);
-    // (v + 128) / 257 without a division, so that the loop vectorizes:
-    // x - (x >> 8) >> 8 equals x / 257 for every x up to 65535 + 128.
-    const std::uint32_t x = std::uint32_t{v} + 128;
-    destino[i] = static_cast<std::uint8_t>((x - (x >> 8)) >> 8);
+    // (v + 128) / 257 without a division, in 16-bit lanes, so that the
+    // loop vectorizes eight or sixteen samples a step: with x = v + 128,
+    // (x - (x >> 8)) >> 8 equals x / 257 for every x up to 65535 + 128,
+    // and x >> 8 is (v >> 8) + bit 7 of v, so nothing passes 16 bits.
+    const auto x_8 = static_cast<std::uint16_t>((v >> 8) + ((v >> 7) & 1));
+    const auto y = static_cast<std::uint16_t>(v - x_8 + 128);
+    destino[i] = static_cast<std::uint8_t>(y >> 8);
   }
 }
 

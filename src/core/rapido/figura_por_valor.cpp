@@ -1,13 +1,22 @@
 // The mask of a picture whose pixels are one of 256 values (palette
 // indices, grey levels): m[i] = figura[v[i]], every entry 0 or 1. The plain
-// loop is one load from the table a pixel. The vector paths keep the
-// table as 256 bits in two byte shuffles: for v = 16h + l, byte l of the
-// low table holds the entries 16h + l for h < 8 (bit h), the high table
-// those for h ≥ 8 (bit h − 8); a third shuffle of h gives the bit to test.
-// A shuffle reads a zero where its index byte has the top bit set, so
-// v & 0x8F picks the low table only for v < 128 and (v ^ 0x80) & 0x8F the
-// high one only for v ≥ 128. The SSSE3 path takes 16 pixels a step, the
-// AVX2 path 32; rapido::elegido() names the one taken.
+// loop is one load from the table a pixel.
+//
+// The distance of a grey level to a colour grows on both sides of the level
+// nearest to it, so above a threshold the figure of a grey picture is every
+// level outside one range: 0s on one cyclic run of values, 1s on the rest.
+// Such a table is one subtraction and one comparison a byte, which the
+// compiler spreads over vector registers.
+//
+// Any other table (a palette's) is kept as 256 bits in two byte shuffles:
+// for v = 16h + l, byte l of the low table holds the entries 16h + l for
+// h < 8 (bit h), the high table those for h ≥ 8 (bit h − 8); a third shuffle
+// of h gives the bit to test. A shuffle reads a zero where its index byte
+// has the top bit set, so v & 0x8F picks the low table only for v < 128 and
+// (v ^ 0x80) & 0x8F the high one only for v ≥ 128. The SSSE3 path takes 16
+// pixels a step, the AVX2 path 32; rapido::elegido() names the one taken.
+#include <cstring>
+
 #include "core/rapido/nucleos.hpp"
 
 #if TM_X86
@@ -15,6 +24,21 @@
 #endif
 
 namespace tipomorfo::mascara {
+
+namespace {
+
+// m[i] = ((v[i] − desde) mod 256) ≥ ceros. Two loops, so that the one that
+// works in place reads and writes through a single pointer.
+void por_comparacion(const std::uint8_t* v, std::size_t n, std::uint8_t desde, std::uint8_t ceros,
+                     std::uint8_t* m) noexcept {
+  if (m == v) {
+    for (std::size_t i = 0; i < n; ++i) m[i] = static_cast<std::uint8_t>(m[i] - desde) >= ceros;
+  } else {
+    for (std::size_t i = 0; i < n; ++i) m[i] = static_cast<std::uint8_t>(v[i] - desde) >= ceros;
+  }
+}
+
+}  // namespace
 
 void figura_por_valor_simple(const std::uint8_t* v, std::size_t n, const std::uint8_t (&figura)[256],
                              std::uint8_t* m) noexcept {
@@ -121,7 +145,26 @@ bool figura_por_valor_vectorial(CaminoVectorial camino, const std::uint8_t* v, s
 
 void figura_por_valor(const std::uint8_t* v, std::size_t n, const std::uint8_t (&figura)[256],
                       std::uint8_t* m) noexcept {
-  if (!figura_por_valor_vectorial(rapido::elegido(), v, n, figura, m)) figura_por_valor_simple(v, n, figura, m);
+  if (rapido::elegido() == rapido::Camino::Simple) return figura_por_valor_simple(v, n, figura, m);
+  // The values where the table changes, going round from 255 to 0. A
+  // table with any other entry than 0 and 1 is the plain loop's.
+  unsigned cambios = 0, ceros = 0, desde = 0;
+  for (unsigned x = 0; x < 256; ++x) {
+    if (figura[x] > 1) return figura_por_valor_simple(v, n, figura, m);
+    ceros += figura[x] == 0;
+    if (figura[x] != figura[(x + 255) & 255]) {
+      ++cambios;
+      if (figura[x] == 0) desde = x;  // a run of 0s starts here
+    }
+  }
+  if (cambios == 0) {
+    // One answer for every value; no bytes may come with no buffer at all.
+    if (n > 0) std::memset(m, figura[0], n);
+  } else if (cambios == 2) {
+    por_comparacion(v, n, static_cast<std::uint8_t>(desde), static_cast<std::uint8_t>(ceros), m);
+  } else if (!figura_por_valor_vectorial(rapido::elegido(), v, n, figura, m)) {
+    figura_por_valor_simple(v, n, figura, m);
+  }
 }
 
 }  // namespace tipomorfo::mascara

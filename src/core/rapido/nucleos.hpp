@@ -22,6 +22,13 @@ void sumas_cuadrados_rgb8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo
 bool sumas_cuadrados_rgb8_vectorial(CaminoVectorial camino, const std::uint8_t* p, std::size_t n, Rgb fondo,
                                     std::uint32_t* s) noexcept;
 
+// The same for n 8-bit RGBA pixels (alpha not counted), returning the
+// smallest alpha among them (255 for none). The fast one takes the AVX2
+// path when rapido::elegido() names it.
+std::uint8_t sumas_cuadrados_rgba8(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept;
+std::uint8_t sumas_cuadrados_rgba8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo,
+                                          std::uint32_t* s) noexcept;
+
 // Row y of the summed-area table (modulo 256) written over row y of the
 // mask: `fila` holds the row's mask bytes (0 or 1) on entry and the table
 // row on return; `arriba` is table row y − 1 (null for the first row). Each

@@ -4,7 +4,10 @@
 // lanes with two byte shuffles and square and add the differences with
 // multiply-add; integer arithmetic is exact, so they equal the plain loop
 // bit for bit. The SSSE3 path takes four pixels a step, the AVX2 path
-// eight; rapido::elegido() names the one taken.
+// eight; rapido::elegido() names the one taken. RGBA pixels have an AVX2
+// path of their own, which also finds their smallest alpha.
+#include <algorithm>
+
 #include "core/rapido/nucleos.hpp"
 
 #if TM_X86
@@ -18,6 +21,17 @@ void sumas_cuadrados_rgb8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo
     const int dr = p[0] - fondo.r, dg = p[1] - fondo.g, db = p[2] - fondo.b;
     s[i] = static_cast<std::uint32_t>(dr * dr + dg * dg + db * db);
   }
+}
+
+std::uint8_t sumas_cuadrados_rgba8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo,
+                                          std::uint32_t* s) noexcept {
+  std::uint8_t alfa = 255;
+  for (std::size_t i = 0; i < n; ++i, p += 4) {
+    const int dr = p[0] - fondo.r, dg = p[1] - fondo.g, db = p[2] - fondo.b;
+    s[i] = static_cast<std::uint32_t>(dr * dr + dg * dg + db * db);
+    alfa = std::min(alfa, p[3]);
+  }
+  return alfa;
 }
 
 #if TM_X86
@@ -85,8 +99,45 @@ __attribute__((target("avx2"))) void sumas_avx2(const std::uint8_t* p, std::size
   sumas_cuadrados_rgb8_simple(p, n - i, fondo, s + i);
 }
 
+// RGBA: eight pixels of four bytes a step. Masks split each pixel's
+// 32 bits into the 16-bit pairs (red, blue) and (green, 0), so one
+// multiply-add of each pair's differences with themselves gives dr² + db²
+// and dg². The smallest alpha is the smallest byte of the pixels with
+// their colour bytes set to 255.
+__attribute__((target("avx2"))) std::uint8_t sumas_rgba_avx2(const std::uint8_t* p, std::size_t n, Rgb fondo,
+                                                            std::uint32_t* s) noexcept {
+  const __m256i bajo = _mm256_set1_epi32(0x00FF00FF);
+  const __m256i verde = _mm256_set1_epi32(0x000000FF);
+  const __m256i colores = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i f_rb = _mm256_set1_epi32(static_cast<int>(fondo.r | (std::uint32_t{fondo.b} << 16)));
+  const __m256i f_g = _mm256_set1_epi32(fondo.g);
+  __m256i alfas = _mm256_set1_epi8(-1);
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8, p += 32) {
+    __builtin_prefetch(p + ADELANTO);
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i d_rb = _mm256_sub_epi16(_mm256_and_si256(v, bajo), f_rb);
+    const __m256i d_g = _mm256_sub_epi16(_mm256_and_si256(_mm256_srli_epi32(v, 8), verde), f_g);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + i),
+                        _mm256_add_epi32(_mm256_madd_epi16(d_rb, d_rb), _mm256_madd_epi16(d_g, d_g)));
+    alfas = _mm256_min_epu8(alfas, _mm256_or_si256(v, colores));
+  }
+  std::uint8_t bytes[32];
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes), alfas);
+  std::uint8_t alfa = sumas_cuadrados_rgba8_simple(p, n - i, fondo, s + i);
+  for (const std::uint8_t b : bytes) alfa = std::min(alfa, b);
+  return alfa;
+}
+
 }  // namespace
 #endif
+
+std::uint8_t sumas_cuadrados_rgba8(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept {
+#if TM_X86
+  if (rapido::elegido() == CaminoVectorial::Avx2) return sumas_rgba_avx2(p, n, fondo, s);
+#endif
+  return sumas_cuadrados_rgba8_simple(p, n, fondo, s);
+}
 
 bool sumas_cuadrados_rgb8_vectorial(CaminoVectorial camino, const std::uint8_t* p, std::size_t n, Rgb fondo,
                                     std::uint32_t* s) noexcept {

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <optional>
 #include <random>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -144,6 +147,23 @@ TEST(CaminosRapidos, SumasDeCuadradosIgualQueLasSimples) {
           EXPECT_EQ(vectorial, simple) << n << " camino " << static_cast<int>(camino);
         }
       }
+      // The same pixels with an alpha byte each, the smallest alpha in
+      // every position in turn (or none under 255).
+      std::vector<std::uint8_t> rgba;
+      for (std::size_t i = 0; i < n; ++i) {
+        rgba.insert(rgba.end(), {pixeles[3 * i], pixeles[3 * i + 1], pixeles[3 * i + 2], 255});
+      }
+      for (std::size_t menor = 0; menor <= std::min<std::size_t>(n, 40); ++menor) {
+        for (std::size_t i = 0; i < n; ++i) {
+          rgba[4 * i + 3] = static_cast<std::uint8_t>(i == menor ? 3 : menor < n ? 200 + i % 50 : 255);
+        }
+        std::vector<std::uint32_t> de_rgba(n, 4);
+        const std::uint8_t alfa = mascara::sumas_cuadrados_rgba8(rgba.data(), n, fondo, de_rgba.data());
+        EXPECT_EQ(de_rgba, simple) << n;
+        EXPECT_EQ(alfa, mascara::sumas_cuadrados_rgba8_simple(rgba.data(), n, fondo, de_rgba.data())) << n;
+        EXPECT_EQ(de_rgba, simple) << n;
+        EXPECT_EQ(alfa, menor < n ? 3 : 255) << n << " " << menor;
+      }
     }
   }
 }
@@ -222,6 +242,17 @@ TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
   for (std::size_t j = 32; j < 64; ++j) borde[j] = static_cast<std::uint8_t>(100 + j % 8 - 3);
   borde[0] = borde[32] = 100;
   casos.push_back(borde);
+  // Halves of 32 smooth around different values (each in its own window,
+  // not in the first one's), at lengths around the blocks of 64 and 32.
+  for (std::size_t n : {64, 65, 96, 97, 127, 200}) {
+    std::vector<std::uint8_t> mitades;
+    for (std::size_t k = 0; k < n; k += 32) {
+      auto parte = suave(std::min<std::size_t>(32, n - k), k % 64 == 0 ? 60 : 250);
+      parte[0] = k % 64 == 0 ? 60 : 250;
+      mitades.insert(mitades.end(), parte.begin(), parte.end());
+    }
+    casos.push_back(mitades);
+  }
   for (const auto& d : casos) {
     std::uint64_t esperado[256] = {};
     for (const std::uint8_t v : d) ++esperado[v];
@@ -243,6 +274,46 @@ TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
       ASSERT_TRUE(uno.contar_vectorial(camino, d.data(), d.size()));
       uno.total(h);
       EXPECT_TRUE(std::equal(h, h + 256, esperado)) << d.size() << " camino " << static_cast<int>(camino);
+    }
+  }
+}
+
+TEST(CaminosRapidos, FiguraPorValorIgualQueLaTabla) {
+  // Tables with one run of 0s (in the middle, wrapping past 255, one value,
+  // all but one), constant tables, and tables with more runs; written in
+  // place and into another buffer, lengths around the vector widths.
+  std::vector<std::array<std::uint8_t, 256>> tablas;
+  auto fuera_de = [](int desde, int ceros) {
+    std::array<std::uint8_t, 256> t;
+    t.fill(1);
+    for (int k = 0; k < ceros; ++k) t[(desde + k) & 255] = 0;
+    return t;
+  };
+  for (const auto& [desde, ceros] : std::vector<std::pair<int, int>>{
+           {0, 0}, {0, 256}, {90, 40}, {0, 1}, {255, 1}, {250, 20}, {1, 255}, {0, 255}, {128, 128}, {200, 56}}) {
+    tablas.push_back(fuera_de(desde, ceros));
+    std::array<std::uint8_t, 256> inversa;
+    for (int v = 0; v < 256; ++v) inversa[v] = !tablas.back()[v];
+    tablas.push_back(inversa);
+  }
+  std::mt19937 azar(17);
+  std::array<std::uint8_t, 256> dos_tramos = fuera_de(10, 30), azarosa;
+  for (int v = 100; v < 140; ++v) dos_tramos[v] = 0;
+  for (auto& v : azarosa) v = azar() % 2;
+  tablas.push_back(dos_tramos);
+  tablas.push_back(azarosa);
+  for (const auto& tabla : tablas) {
+    const std::uint8_t(&t)[256] = *reinterpret_cast<const std::uint8_t(*)[256]>(tabla.data());
+    for (std::size_t n : {0, 1, 15, 16, 17, 33, 64, 1000}) {
+      std::vector<std::uint8_t> v(n);
+      for (auto& x : v) x = static_cast<std::uint8_t>(azar());
+      std::vector<std::uint8_t> simple(n, 7), rapida(n, 9), en_sitio = v;
+      mascara::figura_por_valor_simple(v.data(), n, t, simple.data());
+      mascara::figura_por_valor(v.data(), n, t, rapida.data());
+      mascara::figura_por_valor(en_sitio.data(), n, t, en_sitio.data());
+      for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(simple[i], tabla[v[i]]) << i;
+      EXPECT_EQ(rapida, simple) << n;
+      EXPECT_EQ(en_sitio, simple) << n;
     }
   }
 }
@@ -270,9 +341,11 @@ TEST(CaminosRapidos, ColoresDeCeldasIgualQueLosSimples) {
   // Blobs of figure on background, so that a cell's segment of a pixel row
   // is all figure, all background or mixed; cells of unequal widths and
   // wider than 255 pixels; the mask read back from a table that wraps
-  // around.
+  // around; RGB and the grey layouts, whose sums the fast path takes from
+  // one channel.
   std::mt19937 azar(15);
-  for (auto [w, h, columnas] : {std::tuple{37, 23, 5}, {64, 64, 80}, {300, 260, 7}, {301, 9, 13}, {5, 400, 1}, {700, 30, 2}}) {
+  for (auto [w, h, columnas] : {std::tuple{37, 23, 5}, {64, 64, 80}, {300, 260, 7}, {301, 9, 13}, {5, 400, 1}, {700, 30, 2}})
+  for (const Disposicion d : {Disposicion::Rgb8, Disposicion::Gris8, Disposicion::GrisAlfa8, Disposicion::Gris16}) {
     std::vector<std::uint8_t> m(std::size_t(w) * h);
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
@@ -281,13 +354,14 @@ TEST(CaminosRapidos, ColoresDeCeldasIgualQueLosSimples) {
       }
     }
     Silueta s = prueba::silueta_de(w, h, m, 1.5f);
-    std::vector<Rgb> colores(m.size());
-    for (auto& c : colores) c = Rgb{std::uint8_t(azar()), std::uint8_t(azar()), std::uint8_t(azar())};
-    s.colores = colores;
+    BytesSinCeros muestras(std::size_t{canales(d)} * bytes_por_muestra(d) * m.size(), 0);
+    for (auto& b : muestras) b = static_cast<std::uint8_t>(azar());
+    s.colores = ColoresPixeles(std::move(muestras), d, m.size());
     const Rejilla rejilla = rejilla_en(s, columnas);
     for (const Rejilla* solo : {static_cast<const Rejilla*>(nullptr), &rejilla}) {
       const auto simple = colores_de_celdas_simple(s, columnas, solo).celdas;
-      EXPECT_EQ(colores_de_celdas(s, columnas, solo).celdas, simple) << w << "x" << h;
+      const auto caso = std::to_string(w) + "x" + std::to_string(h) + " disposición " + std::to_string(int(d));
+      EXPECT_EQ(colores_de_celdas(s, columnas, solo).celdas, simple) << caso;
     }
   }
 }
@@ -351,6 +425,55 @@ TEST(CaminosRapidos, MascaraGrisIgualQueLaMismaImagenEnRgb) {
       const auto de_rgb = extraer_silueta(rgb, o);
       ASSERT_TRUE(de_gris && de_rgb);
       EXPECT_EQ(de_gris->sumas, de_rgb->sumas) << w << "x" << h;
+    }
+  }
+}
+
+TEST(CaminosRapidos, MascaraRgbaIgualQueLaDeSuCopiaDe16Bits) {
+  // 8-bit RGBA looks at its alpha while it computes its distances; the same
+  // picture at 16 bits takes the generic path (look at every alpha first,
+  // then the distances). Opaque, and with the first pixel under the bar in
+  // the first row, the first block, at block edges, mid-picture and last;
+  // in place and into a mask of its own.
+  std::mt19937 azar(18);
+  const int w = 300, h = 260, n = w * h;
+  ImagenDecodificada ocho, dieciseis;
+  ocho.ancho = dieciseis.ancho = w;
+  ocho.alto = dieciseis.alto = h;
+  ocho.disposicion = Disposicion::Rgba8;
+  dieciseis.disposicion = Disposicion::Rgba16;
+  for (int i = 0; i < n; ++i) {
+    const int x = i % w, y = i / w;
+    const bool figura = 3 * x > w && 3 * x < 2 * w && 3 * y > h;
+    for (int c = 0; c < 3; ++c) ocho.muestras.push_back(static_cast<std::uint8_t>(azar() % 40 + (figura ? 30 : 190)));
+    ocho.muestras.push_back(static_cast<std::uint8_t>(250 + azar() % 6));
+  }
+  for (const int transparente : {-1, 0, w - 1, 1023, 1024, 1025, n / 2, n - 1}) {
+    ImagenDecodificada im = ocho;
+    if (transparente >= 0) {
+      // Then some clear pixels after it, so that the alpha's mask is not
+      // all figure.
+      for (int i = transparente + 97; i < n; i += 97) im.muestras[4 * std::size_t(i) + 3] = 40;
+      im.muestras[4 * std::size_t(transparente) + 3] = 249;
+    }
+    ImagenDecodificada ancha = dieciseis;
+    for (const std::uint8_t v : im.muestras) {
+      const std::uint16_t v16 = static_cast<std::uint16_t>(v * 257);
+      ancha.muestras.insert(ancha.muestras.end(), {0, 0});
+      std::memcpy(ancha.muestras.data() + ancha.muestras.size() - 2, &v16, 2);
+    }
+    for (const bool color : {false, true}) {
+      for (const std::optional<std::uint8_t> umbral : {std::optional<std::uint8_t>{}, {std::uint8_t{40}}}) {
+        Opciones o;
+        o.umbral = umbral;
+        o.color = color;
+        const auto de_ocho = extraer_silueta(im, o);
+        const auto de_dieciseis = extraer_silueta(ancha, o);
+        ASSERT_TRUE(de_ocho && de_dieciseis);
+        EXPECT_TRUE(std::equal(de_ocho->sumas.begin(), de_ocho->sumas.end(), de_dieciseis->sumas.begin(),
+                               de_dieciseis->sumas.end()))
+            << transparente << " color " << color << " umbral " << umbral.has_value();
+      }
     }
   }
 }

@@ -6,11 +6,13 @@
 
 #include <spng.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "../imagen/escribir_png.hpp"
 #include "core/figura/pixeles.hpp"
+#include "core/imagen/formatos.hpp"
 #include "core/imagen/imagen.hpp"
 
 namespace tipomorfo {
@@ -106,6 +108,18 @@ TEST(ProfundidadPng, OchoBitsSeLeeIgualQueDieciseis) {
       EXPECT_EQ(pixeles_de(*ocho), pixeles_de(*completa));
     }
   }
+}
+
+TEST(ProfundidadPng, ReduccionIgualQueLaDeCadaMuestra) {
+  // Every 16-bit value at once (the loop's vector steps and its tail),
+  // against the reader of one 16-bit sample.
+  std::vector<std::uint8_t> origen(2 * 65536 + 2 * 7), destino(65536 + 7);
+  for (std::uint32_t v = 0; v < 65536 + 7; ++v) {
+    const auto muestra = static_cast<std::uint16_t>(v);
+    std::memcpy(origen.data() + 2 * v, &muestra, 2);
+  }
+  imagen_interna::reducir_a_ocho_bits(origen.data(), destino.size(), destino.data());
+  for (std::size_t i = 0; i < destino.size(); ++i) ASSERT_EQ(destino[i], pixeles::de16(origen.data() + 2 * i)) << i;
 }
 
 TEST(ProfundidadPng, TruncadoFallaIgualAOchoBits) {

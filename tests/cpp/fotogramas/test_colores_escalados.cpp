@@ -52,9 +52,9 @@ Silueta en_color(std::uint64_t ancho, std::uint64_t alto, float aspecto, const p
 }
 
 // Every frame's colours read through the zoom maps must be those of the
-// zoomed copy (the plain twin's computation): heartbeats of several
+// zoomed copy, averaged by the plain twin: heartbeats of several
 // strengths and frame counts (scales that repeat, scales close enough to
-// give the same grid), odd sizes, layouts with alpha and 16-bit samples,
+// give the same grid), odd sizes, grey layouts, alpha and 16-bit samples,
 // two aspects, palette indices, all cells or figure cells.
 TEST(ColoresEscalados, IgualesQueLosDeLaCopiaEscalada) {
   std::mt19937 azar(7);
@@ -78,6 +78,7 @@ TEST(ColoresEscalados, IgualesQueLosDeLaCopiaEscalada) {
   const Forma formas[] = {{Disposicion::Rgb8},
                           {Disposicion::Rgba8},
                           {Disposicion::Gris8},
+                          {Disposicion::GrisAlfa16},
                           {Disposicion::Rgba16},
                           {Disposicion::Rgb8, Forma::IndicesConNegro},
                           {Disposicion::Rgba8, Forma::IndicesSinNegro}};
@@ -110,7 +111,7 @@ TEST(ColoresEscalados, IgualesQueLosDeLaCopiaEscalada) {
                            " forma " + std::to_string(int(d.tipo)) + " aspecto " + std::to_string(aspecto) +
                            " columnas " + std::to_string(c) +
                            " factor " + std::to_string(f) + (solo ? " figura" : " todas"));
-              const ColoresRejilla esperada = colores_de_celdas(z, c, solo);
+              const ColoresRejilla esperada = colores_de_celdas_simple(z, c, solo);
               const ColoresRejilla obtenida = colores_escalados(escaladas, f, c, solo);
               ASSERT_EQ(obtenida.num_filas, esperada.num_filas);
               ASSERT_EQ(obtenida.columnas, esperada.columnas);
