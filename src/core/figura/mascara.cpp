@@ -49,26 +49,28 @@ TablaDistancias::TablaDistancias(Rgb fondo) : por_suma_(3 * 255 * 255 + 1) {
   // formula applied to the float sum of the squared differences. The
   // formula never decreases as the sum grows (square root, multiplication
   // and division by positive constants, rounding and clamping all keep
-  // order), so the table is 256 runs of equal values: the start of each is
-  // found by bisection and the run filled, instead of evaluating all
+  // order), so the table is 256 runs of equal values. The run of value k
+  // starts near ((k − ½) × 441.7 / 255)², where the unrounded distance
+  // reaches k − ½; from there a step or two with the formula itself finds
+  // its exact start, and the runs are filled, instead of evaluating all
   // 195076 entries.
   const std::size_t n = por_suma_.size();
   auto valor = [](std::size_t s) { return distancia_de_suma(static_cast<float>(s)); };
+  // The first sum whose value is at least k (n when there is none).
+  auto inicio = [&](unsigned k) -> std::size_t {
+    if (k == 0) return 0;
+    const double x = (k - 0.5) * 441.7 / 255.0;
+    std::size_t e = std::min(n, static_cast<std::size_t>(std::ceil(x * x)));
+    while (e > 0 && valor(e - 1) >= k) --e;
+    while (e < n && valor(e) < k) ++e;
+    return e;
+  };
   std::size_t desde = 0;
-  while (desde < n) {
-    const std::uint8_t v = valor(desde);
-    // First sum past `desde` with a greater value, or n.
-    std::size_t lo = desde + 1, hi = n;
-    while (lo < hi) {
-      const std::size_t mitad = lo + (hi - lo) / 2;
-      if (valor(mitad) > v) {
-        hi = mitad;
-      } else {
-        lo = mitad + 1;
-      }
-    }
-    std::fill(por_suma_.begin() + static_cast<std::ptrdiff_t>(desde), por_suma_.begin() + static_cast<std::ptrdiff_t>(lo), v);
-    desde = lo;
+  for (unsigned k = 0; k < 256; ++k) {
+    const std::size_t hasta = k == 255 ? n : std::max(desde, inicio(k + 1));
+    std::fill(por_suma_.begin() + static_cast<std::ptrdiff_t>(desde), por_suma_.begin() + static_cast<std::ptrdiff_t>(hasta),
+              static_cast<std::uint8_t>(k));
+    desde = hasta;
   }
 }
 
