@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/figura/rejilla.hpp"
+#include "core/rapido/nucleos.hpp"
 
 namespace tipomorfo {
 
@@ -212,26 +213,54 @@ std::uint64_t SondaCapacidad::hasta(std::uint64_t columnas, std::uint64_t tope) 
   if (columnas > COLUMNAS_PRECALCULADAS) return std::min(capacidad(s_, columnas), tope);
   const GeometriaCeldas g = geometria_de(s_, columnas);
   // Column bounds, as recorrer_celdas works them out; only the columns whose
-  // block meets [x_min_, x_fin_) are kept.
-  std::vector<std::uint64_t> xa, xb;
+  // block meets [x_min_, x_fin_) are kept, and neighbouring columns with the
+  // same block (cells narrower than a pixel repeat its pixel column) are
+  // kept once with their count.
+  std::vector<std::uint64_t> xa, xb, veces;
   std::uint64_t x0 = 0;
   for (std::uint64_t i = 0; i < g.columnas && x0 < x_fin_; ++i) {
     const LimitesColumna c = limites_columna(s_, g, i, x0);
     if (c.x1 > x_min_) {
-      xa.push_back(x0);
-      xb.push_back(c.x1);
+      if (!xa.empty() && xa.back() == x0 && xb.back() == c.x1) {
+        ++veces.back();
+      } else {
+        xa.push_back(x0);
+        xb.push_back(c.x1);
+        veces.push_back(1);
+      }
     }
     x0 = c.siguiente;
   }
-  std::uint64_t total = 0;
+  // When every block is one pixel column wide (cells no wider than a
+  // pixel), a row of cells of at most 255 pixel rows takes its blocks'
+  // counts from two table rows at once: the band's column counts.
+  bool de_un_pixel = !xa.empty();
+  for (std::size_t i = 0; i < xa.size() && de_un_pixel; ++i) de_un_pixel = xb[i] - xa[i] == 1;
+  std::vector<std::uint8_t> cuentas(de_un_pixel ? xb.back() - xa.front() : 0);
+  // Likewise a row with the same block as the row above (cells shorter than
+  // a pixel) has the same figure cells.
+  std::uint64_t total = 0, y0_antes = 0, y1_antes = 0, de_la_fila = 0;
   for (std::uint64_t r = 0; r < g.filas; ++r) {
     const std::uint64_t y0 = g.y0(r);
     if (y0 >= y_fin_) break;  // rows start in order: none below holds figure
     const std::uint64_t y1 = g.y1(r);
     if (filas_figura_[y1] == filas_figura_[y0]) continue;
-    const std::uint64_t alto = y1 - y0;
-    for (std::size_t i = 0; i < xa.size(); ++i)
-      total += 2 * s_.figura_en(xa[i], y0, xb[i], y1) >= (xb[i] - xa[i]) * alto;
+    if (r == 0 || y0 != y0_antes || y1 != y1_antes) {
+      const std::uint64_t alto = y1 - y0;
+      de_la_fila = 0;
+      if (de_un_pixel && alto <= Silueta::PIEZA_MAXIMA) {
+        mascara::pixeles_de_sumas(s_.sumas_hasta_fila(y0), s_.sumas_hasta_fila(y1), xa.front(), xb.back(),
+                                  cuentas.data());
+        const std::uint64_t base = xa.front();
+        for (std::size_t i = 0; i < xa.size(); ++i)
+          de_la_fila += veces[i] * (2 * std::uint64_t{cuentas[xa[i] - base]} >= alto);
+      } else {
+        for (std::size_t i = 0; i < xa.size(); ++i)
+          de_la_fila += veces[i] * (2 * s_.figura_en(xa[i], y0, xb[i], y1) >= (xb[i] - xa[i]) * alto);
+      }
+      y0_antes = y0, y1_antes = y1;
+    }
+    total += de_la_fila;
     if (total >= tope) return tope;
   }
   return total;
