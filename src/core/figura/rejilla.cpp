@@ -231,12 +231,14 @@ std::uint64_t SondaCapacidad::hasta(std::uint64_t columnas, std::uint64_t tope) 
     }
     x0 = c.siguiente;
   }
-  // When every block is one pixel column wide (cells no wider than a
-  // pixel), a row of cells of at most 255 pixel rows takes its blocks'
-  // counts from two table rows at once: the band's column counts.
-  bool de_un_pixel = !xa.empty();
-  for (std::size_t i = 0; i < xa.size() && de_un_pixel; ++i) de_un_pixel = xb[i] - xa[i] == 1;
-  std::vector<std::uint8_t> cuentas(de_un_pixel ? xb.back() - xa.front() : 0);
+  // A row of cells whose blocks hold at most 255 pixels reads each count
+  // from four entries of two table rows; one of at most 255 pixel rows
+  // takes the band's column counts from those two rows at once (each below
+  // 256, so exact) and adds them up block by block. Only taller cells count
+  // block by block through the table.
+  std::uint64_t ancho_max = 0;
+  for (std::size_t i = 0; i < xa.size(); ++i) ancho_max = std::max(ancho_max, xb[i] - xa[i]);
+  std::vector<std::uint8_t> cuentas;
   // Likewise a row with the same block as the row above (cells shorter than
   // a pixel) has the same figure cells.
   std::uint64_t total = 0, y0_antes = 0, y1_antes = 0, de_la_fila = 0;
@@ -248,12 +250,26 @@ std::uint64_t SondaCapacidad::hasta(std::uint64_t columnas, std::uint64_t tope) 
     if (r == 0 || y0 != y0_antes || y1 != y1_antes) {
       const std::uint64_t alto = y1 - y0;
       de_la_fila = 0;
-      if (de_un_pixel && alto <= Silueta::PIEZA_MAXIMA) {
+      if (ancho_max * alto <= Silueta::PIEZA_MAXIMA) {
+        const std::uint8_t* abajo = s_.sumas_hasta_fila(y1);
+        const std::uint8_t* arriba = s_.sumas_hasta_fila(y0);
+        for (std::size_t i = 0; i < xa.size(); ++i) {
+          const std::uint64_t a = xa[i], b = xb[i];
+          auto cuenta = static_cast<std::uint8_t>(abajo[b - 1] - (a == 0 ? 0 : abajo[a - 1]));
+          if (arriba != nullptr) cuenta = static_cast<std::uint8_t>(cuenta - arriba[b - 1] + (a == 0 ? 0 : arriba[a - 1]));
+          de_la_fila += veces[i] * (2 * std::uint64_t{cuenta} >= (b - a) * alto);
+        }
+      } else if (alto <= Silueta::PIEZA_MAXIMA) {
+        cuentas.resize(xb.back() - xa.front());
         mascara::pixeles_de_sumas(s_.sumas_hasta_fila(y0), s_.sumas_hasta_fila(y1), xa.front(), xb.back(),
                                   cuentas.data());
+        const std::uint8_t* c = cuentas.data();
         const std::uint64_t base = xa.front();
-        for (std::size_t i = 0; i < xa.size(); ++i)
-          de_la_fila += veces[i] * (2 * std::uint64_t{cuentas[xa[i] - base]} >= alto);
+        for (std::size_t i = 0; i < xa.size(); ++i) {
+          std::uint64_t figura = 0;
+          for (std::uint64_t x = xa[i]; x < xb[i]; ++x) figura += c[x - base];
+          de_la_fila += veces[i] * (2 * figura >= (xb[i] - xa[i]) * alto);
+        }
       } else {
         for (std::size_t i = 0; i < xa.size(); ++i)
           de_la_fila += veces[i] * (2 * s_.figura_en(xa[i], y0, xb[i], y1) >= (xb[i] - xa[i]) * alto);
