@@ -14,7 +14,9 @@
 // palette entry's linear values are looked up once per call, and an index
 // adds them exactly as its expanded colour would.
 // A grey picture's three channels are one value added in one order, so
-// only red is added and stands for all three.
+// only red is added and stands for all three. The means are encoded
+// through a table of thresholds (lineal::Codificador) rather than a power
+// per channel; the plain twin calls the power.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -94,6 +96,7 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
   std::vector<std::size_t> llenas;    // those whose segment in a pixel row is all figure
   elegidas.reserve(columnas);
   llenas.reserve(columnas);
+  const lineal::Codificador codificador;
   for (std::uint64_t r = 0; r < g.filas; ++r, celdas += columnas) {
     elegidas.clear();
     for (std::size_t i = 0; i < columnas; ++i) {
@@ -137,7 +140,7 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
     for (const std::size_t i : elegidas) {
       const Suma& s = sumas[i];
       if (s.usados == 0) continue;  // (0, 0, 0)
-      celdas[i] = L::un_canal ? lineal::media_gris(s) : lineal::media(s);
+      celdas[i] = L::un_canal ? lineal::media_gris(s, codificador) : lineal::media(s, codificador);
     }
   }
 }

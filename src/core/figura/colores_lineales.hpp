@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/comun/rgb.hpp"
 #include "core/figura/colores_pixeles.hpp"
@@ -106,16 +107,85 @@ inline std::uint8_t codificar(float suma, float divisor) {
   return static_cast<std::uint8_t>(v);
 }
 
+// codificar without a power per value, for passes that encode many means.
+// The quotient q = suma / divisor is computed as there, and the byte is the
+// number of thresholds at or below it, threshold k being where the power
+// times 255 reaches k − ½ (estimated in double precision). The float
+// exponent's result is within a few units in the last place of the exact
+// power, so a quotient farther than a hundred-thousandth from every
+// threshold gets the byte codificar gives; one nearer, and any quotient
+// out of the table's range other than 0, goes through codificar itself.
+// The thresholds are found from a table indexed by the quotient's leading
+// bits (exponent and 8 bits of mantissa): neighbouring thresholds are at
+// least 0.8 % apart and a bucket is at most 0.4 % wide, so a bucket holds
+// at most one.
+class Codificador {
+ public:
+  Codificador() noexcept {
+    const double exponente = 1.0 / static_cast<double>(0.45454544f);
+    umbral_[0] = 0.0;
+    for (int k = 1; k < 256; ++k) umbral_[k] = std::pow((k - 0.5) / 255.0, exponente);
+    umbral_[256] = 1e30;
+    int k = 0;
+    for (std::uint32_t j = 0; j < CUBOS; ++j) {
+      const double inicio = de_bits(BITS_MINIMO + (j << DESPLAZAMIENTO));
+      while (k < 255 && umbral_[k + 1] <= inicio) ++k;
+      base_[j] = static_cast<std::uint8_t>(k);
+    }
+  }
+
+  std::uint8_t operator()(float suma, float divisor) const noexcept {
+    const float q = suma / divisor;
+    if (q == 0.0f) return 0;
+    const std::uint32_t bits = a_bits(q);
+    if (bits < BITS_MINIMO || bits >= BITS_MAXIMO) return codificar(suma, divisor);
+    const unsigned base = base_[(bits - BITS_MINIMO) >> DESPLAZAMIENTO];
+    const unsigned k = base + (q >= umbral_[base + 1]);
+    if (cerca(q, umbral_[k]) || cerca(q, umbral_[k + 1])) return codificar(suma, divisor);
+    return static_cast<std::uint8_t>(k);
+  }
+
+ private:
+  // Quotients from 2^-21 (below the first threshold, about 1.1e-6) up to 2.
+  static constexpr std::uint32_t BITS_MINIMO = (127u - 21u) << 23;
+  static constexpr std::uint32_t BITS_MAXIMO = (127u + 1u) << 23;
+  static constexpr unsigned DESPLAZAMIENTO = 15;
+  static constexpr std::uint32_t CUBOS = (BITS_MAXIMO - BITS_MINIMO) >> DESPLAZAMIENTO;
+
+  static std::uint32_t a_bits(float v) noexcept {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  }
+  static double de_bits(std::uint32_t b) noexcept {
+    float v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+  }
+  static bool cerca(double q, double umbral) noexcept { return std::fabs(q - umbral) <= umbral * 1e-5; }
+
+  double umbral_[257];  // [0] = 0 and [256], past any quotient, bound the search
+  std::uint8_t base_[CUBOS];  // thresholds at or below each bucket's start
+};
+
 // The mean colour of a sum of at least one pixel.
 inline Rgb media(const Suma& s) {
   const float divisor = static_cast<float>(s.usados);
   return Rgb{codificar(s.rojo, divisor), codificar(s.verde, divisor), codificar(s.azul, divisor)};
+}
+inline Rgb media(const Suma& s, const Codificador& c) {
+  const float divisor = static_cast<float>(s.usados);
+  return Rgb{c(s.rojo, divisor), c(s.verde, divisor), c(s.azul, divisor)};
 }
 
 // The same for a sum whose three channels are equal: red alone is added
 // and encoded, and stands for all three.
 inline Rgb media_gris(const Suma& s) {
   const std::uint8_t v = codificar(s.rojo, static_cast<float>(s.usados));
+  return Rgb{v, v, v};
+}
+inline Rgb media_gris(const Suma& s, const Codificador& c) {
+  const std::uint8_t v = c(s.rojo, static_cast<float>(s.usados));
   return Rgb{v, v, v};
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -13,6 +15,7 @@
 
 #include "comun_pruebas.hpp"
 #include "core/figura/colores_celdas.hpp"
+#include "core/figura/colores_lineales.hpp"
 #include "core/rapido/caminos.hpp"
 #include "core/rapido/histograma.hpp"
 #include "core/rapido/nucleos.hpp"
@@ -363,6 +366,33 @@ TEST(CaminosRapidos, ColoresDeCeldasIgualQueLosSimples) {
       const auto caso = std::to_string(w) + "x" + std::to_string(h) + " disposición " + std::to_string(int(d));
       EXPECT_EQ(colores_de_celdas(s, columnas, solo).celdas, simple) << caso;
     }
+  }
+}
+
+TEST(CaminosRapidos, CodificadorIgualQueCodificar) {
+  // Every quotient on a sweep of the float bit patterns from 0 past 2, the
+  // 64 floats on each side of every byte's step (found by bisection over
+  // codificar), the ends and what is out of range, and sums over pixel
+  // counts as the passes divide them.
+  const lineal::Codificador rapido;
+  const auto de_bits = [](std::uint32_t b) { float v; std::memcpy(&v, &b, sizeof v); return v; };
+  const auto comparar = [&](float suma, float divisor) {
+    ASSERT_EQ(rapido(suma, divisor), lineal::codificar(suma, divisor)) << suma << " / " << divisor;
+  };
+  for (std::uint32_t b = 0; b < 0x40400000u; b += 997) comparar(de_bits(b), 1.0f);
+  for (int k = 1; k < 256; ++k) {
+    std::uint32_t bajo = 0, alto = 0x40000000u;  // codificar(bajo) < k ≤ codificar(alto)
+    while (alto - bajo > 1) {
+      const std::uint32_t medio = bajo + (alto - bajo) / 2;
+      (lineal::codificar(de_bits(medio), 1.0f) >= k ? alto : bajo) = medio;
+    }
+    for (std::uint32_t b = alto - 64; b <= alto + 64; ++b) comparar(de_bits(b), 1.0f);
+  }
+  for (const float v : {0.0f, -0.0f, 1e-45f, 1e-7f, 1.0f, 2.0f, 1e30f, INFINITY, -1.0f, NAN}) comparar(v, 1.0f);
+  std::mt19937 azar(16);
+  for (int n = 0; n < 100000; ++n) {
+    const float divisor = static_cast<float>(1 + azar() % 5000);
+    comparar(divisor * static_cast<float>(azar() % 1000001) / 1e6f, divisor);
   }
 }
 
