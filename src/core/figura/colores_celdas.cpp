@@ -92,22 +92,29 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
   }
   std::vector<std::uint8_t> tramo(mas_ancha);
   std::vector<Suma> sumas(columnas);
-  std::vector<std::size_t> elegidas;  // the cells of the row that are averaged
-  std::vector<std::size_t> llenas;    // those whose segment in a pixel row is all figure
+  std::vector<std::size_t> elegidas;  // the cells of the row that are averaged and not all figure
+  std::vector<std::size_t> enteras;   // those that are all figure: every segment is full
+  std::vector<std::size_t> llenas;    // the cells whose segment in a pixel row is all figure
   elegidas.reserve(columnas);
+  enteras.reserve(columnas);
   llenas.reserve(columnas);
   const lineal::Codificador codificador;
   for (std::uint64_t r = 0; r < g.filas; ++r, celdas += columnas) {
+    // A cell all figure is counted once for its block rather than once
+    // per pixel row: its segments go straight to the full ones.
+    const std::size_t y0 = g.y0(r), y1 = g.y1(r);
     elegidas.clear();
+    enteras.clear();
     for (std::size_t i = 0; i < columnas; ++i) {
-      if (solo_figura == nullptr || solo_figura->en(r, i) != 0) elegidas.push_back(i);
+      if (solo_figura != nullptr && solo_figura->en(r, i) == 0) continue;
+      sumas[i] = Suma{};
+      const bool entera = silueta.figura_en(x0[i], y0, x1[i], y1) == (x1[i] - x0[i]) * (y1 - y0);
+      (entera ? enteras : elegidas).push_back(i);
     }
-    if (elegidas.empty()) continue;
-    for (const std::size_t i : elegidas) sumas[i] = Suma{};
-    const std::size_t y1 = g.y1(r);
-    for (std::size_t y = g.y0(r); y < y1; ++y) {
+    if (elegidas.empty() && enteras.empty()) continue;
+    for (std::size_t y = y0; y < y1; ++y) {
       const std::uint8_t* pf = muestras + y * ancho * L::paso;
-      llenas.clear();
+      llenas.assign(enteras.begin(), enteras.end());
       for (const std::size_t i : elegidas) {
         const std::size_t w = x1[i] - x0[i];
         const std::size_t figura = silueta.figura_en(x0[i], y, x1[i], y + 1);
@@ -137,10 +144,12 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
         sumar_lleno(pf + x0[i] * L::paso, x1[i] - x0[i], lin, sumas[i]);
       }
     }
-    for (const std::size_t i : elegidas) {
-      const Suma& s = sumas[i];
-      if (s.usados == 0) continue;  // (0, 0, 0)
-      celdas[i] = L::un_canal ? lineal::media_gris(s, codificador) : lineal::media(s, codificador);
+    for (const auto* grupo : {&enteras, &elegidas}) {
+      for (const std::size_t i : *grupo) {
+        const Suma& s = sumas[i];
+        if (s.usados == 0) continue;  // (0, 0, 0)
+        celdas[i] = L::un_canal ? lineal::media_gris(s, codificador) : lineal::media(s, codificador);
+      }
     }
   }
 }
