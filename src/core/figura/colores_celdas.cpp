@@ -19,6 +19,8 @@
 // per channel; the plain twin calls the power.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "core/figura/colores_celdas.hpp"
@@ -43,18 +45,47 @@ inline void sumar_lleno(const std::uint8_t* p, std::size_t ancho, const F& f, Su
   s.usados += ancho;
 }
 
-// Four such segments of `ancho` pixels at once: each cell still adds its own
-// pixels in its own order, but the four chains of additions overlap.
-template <class F>
-inline void sumar_cuatro_llenos(const std::uint8_t* const (&p)[4], std::size_t ancho, const F& f,
-                                Suma* const (&s)[4]) noexcept {
-  typename F::Acumulador a[4] = {F::abrir(*s[0]), F::abrir(*s[1]), F::abrir(*s[2]), F::abrir(*s[3])};
+// N such segments of `ancho` pixels at once: each cell still adds its own
+// pixels in its own order, but the N chains of additions overlap.
+template <std::size_t N, class F>
+inline void sumar_varios_llenos(const std::uint8_t* const (&p)[N], std::size_t ancho, const F& f,
+                                Suma* const (&s)[N]) noexcept {
+  typename F::Acumulador a[N];
+  for (std::size_t k = 0; k < N; ++k) a[k] = F::abrir(*s[k]);
   for (std::size_t x = 0; x < ancho; ++x) {
-    for (int k = 0; k < 4; ++k) f.sumar(p[k] + x * F::paso, 1, a[k]);
+    for (std::size_t k = 0; k < N; ++k) f.sumar(p[k] + x * F::paso, 1, a[k]);
   }
-  for (int k = 0; k < 4; ++k) {
+  for (std::size_t k = 0; k < N; ++k) {
     F::cerrar(a[k], *s[k]);
     s[k]->usados += ancho;
+  }
+}
+
+// The full segments of a pixel row (cells `llenas`, row samples `pf`), N
+// at a time while there are N, the rest one by one.
+template <std::size_t N, class F>
+inline void sumar_llenos(const std::uint8_t* pf, const std::vector<std::size_t>& llenas, const std::size_t* x0,
+                         const std::size_t* x1, const F& f, Suma* sumas) noexcept {
+  std::size_t k = 0;
+  for (; k + N <= llenas.size(); k += N) {
+    const std::uint8_t* inicio[N];
+    Suma* destino[N];
+    std::size_t comun = SIZE_MAX;
+    for (std::size_t q = 0; q < N; ++q) {
+      const std::size_t i = llenas[k + q];
+      inicio[q] = pf + x0[i] * F::paso;
+      destino[q] = &sumas[i];
+      comun = std::min(comun, x1[i] - x0[i]);
+    }
+    sumar_varios_llenos<N>(inicio, comun, f, destino);
+    for (std::size_t q = 0; q < N; ++q) {
+      const std::size_t i = llenas[k + q];
+      sumar_lleno(inicio[q] + comun * F::paso, x1[i] - x0[i] - comun, f, sumas[i]);
+    }
+  }
+  for (; k < llenas.size(); ++k) {
+    const std::size_t i = llenas[k];
+    sumar_lleno(pf + x0[i] * F::paso, x1[i] - x0[i], f, sumas[i]);
   }
 }
 
@@ -126,22 +157,12 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
         silueta.tramo_mascara(y, x0[i], x1[i], tramo.data());
         sumar_mixto(pf + x0[i] * L::paso, tramo.data(), w, lin, sumas[i]);
       }
-      std::size_t k = 0;
-      for (; k + 4 <= llenas.size(); k += 4) {
-        const std::size_t a = llenas[k], b = llenas[k + 1], c = llenas[k + 2], d = llenas[k + 3];
-        const std::size_t comun = std::min({x1[a] - x0[a], x1[b] - x0[b], x1[c] - x0[c], x1[d] - x0[d]});
-        const std::uint8_t* const inicio[4] = {pf + x0[a] * L::paso, pf + x0[b] * L::paso, pf + x0[c] * L::paso,
-                                               pf + x0[d] * L::paso};
-        Suma* const destino[4] = {&sumas[a], &sumas[b], &sumas[c], &sumas[d]};
-        sumar_cuatro_llenos(inicio, comun, lin, destino);
-        for (int q = 0; q < 4; ++q) {
-          const std::size_t i = llenas[k + q];
-          sumar_lleno(inicio[q] + comun * L::paso, x1[i] - x0[i] - comun, lin, sumas[i]);
-        }
-      }
-      for (; k < llenas.size(); ++k) {
-        const std::size_t i = llenas[k];
-        sumar_lleno(pf + x0[i] * L::paso, x1[i] - x0[i], lin, sumas[i]);
+      // A cell with one chain of additions (a grey channel, a palette
+      // entry's vector) leaves room for eight chains; three channels, four.
+      if constexpr (L::un_canal || std::is_same_v<L, lineal::PorIndices>) {
+        sumar_llenos<8>(pf, llenas, x0.data(), x1.data(), lin, sumas.data());
+      } else {
+        sumar_llenos<4>(pf, llenas, x0.data(), x1.data(), lin, sumas.data());
       }
     }
     for (const auto* grupo : {&enteras, &elegidas}) {
