@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/figura/rejilla.hpp"
-#include "core/rapido/nucleos.hpp"
 
 namespace tipomorfo {
 
@@ -97,6 +96,16 @@ inline LimitesColumna limites_columna(const Silueta& s, const GeometriaCeldas& g
   return {x1, std::min(s.ancho_px - 1, corte)};
 }
 
+// Figure pixels of the block [a, b) × [y0, y1) of at most
+// Silueta::PIEZA_MAXIMA pixels, from table rows `abajo` (y1 − 1) and
+// `arriba` (y0 − 1, null when y0 is 0): four entries of two rows.
+inline std::uint64_t figura_entre_filas(const std::uint8_t* arriba, const std::uint8_t* abajo, std::uint64_t a,
+                                        std::uint64_t b) noexcept {
+  auto cuenta = static_cast<std::uint8_t>(abajo[b - 1] - (a == 0 ? 0 : abajo[a - 1]));
+  if (arriba != nullptr) cuenta = static_cast<std::uint8_t>(cuenta - arriba[b - 1] + (a == 0 ? 0 : arriba[a - 1]));
+  return cuenta;
+}
+
 // recorrer_celdas for any number of columns, bounds computed cell by cell.
 template <class F>
 void recorrer_celdas_sueltas(const Silueta& s, const GeometriaCeldas& g, F&& f) {
@@ -154,10 +163,7 @@ void recorrer_celdas(const Silueta& s, const GeometriaCeldas& g, F&& f) {
     const std::uint8_t* abajo = s.sumas_hasta_fila(y1);
     const std::uint8_t* arriba = s.sumas_hasta_fila(y0);
     for (std::uint64_t i = 0; i < g.columnas; ++i) {
-      const std::uint64_t a = xa[i], b = xb[i];
-      std::uint8_t cuenta = static_cast<std::uint8_t>(abajo[b - 1] - (a == 0 ? 0 : abajo[a - 1]));
-      if (arriba != nullptr) cuenta = static_cast<std::uint8_t>(cuenta - arriba[b - 1] + (a == 0 ? 0 : arriba[a - 1]));
-      f(r, i, 2 * std::uint64_t{cuenta} >= (b - a) * alto);
+      f(r, i, 2 * figura_entre_filas(arriba, abajo, xa[i], xb[i]) >= (xb[i] - xa[i]) * alto);
     }
   }
 }
@@ -232,13 +238,10 @@ std::uint64_t SondaCapacidad::hasta(std::uint64_t columnas, std::uint64_t tope) 
     x0 = c.siguiente;
   }
   // A row of cells whose blocks hold at most 255 pixels reads each count
-  // from four entries of two table rows; one of at most 255 pixel rows
-  // takes the band's column counts from those two rows at once (each below
-  // 256, so exact) and adds them up block by block. Only taller cells count
-  // block by block through the table.
+  // from four entries of two table rows, as recorrer_celdas does; larger
+  // blocks go through Silueta::figura_en.
   std::uint64_t ancho_max = 0;
   for (std::size_t i = 0; i < xa.size(); ++i) ancho_max = std::max(ancho_max, xb[i] - xa[i]);
-  std::vector<std::uint8_t> cuentas;
   // Likewise a row with the same block as the row above (cells shorter than
   // a pixel) has the same figure cells.
   std::uint64_t total = 0, y0_antes = 0, y1_antes = 0, de_la_fila = 0;
@@ -253,23 +256,8 @@ std::uint64_t SondaCapacidad::hasta(std::uint64_t columnas, std::uint64_t tope) 
       if (ancho_max * alto <= Silueta::PIEZA_MAXIMA) {
         const std::uint8_t* abajo = s_.sumas_hasta_fila(y1);
         const std::uint8_t* arriba = s_.sumas_hasta_fila(y0);
-        for (std::size_t i = 0; i < xa.size(); ++i) {
-          const std::uint64_t a = xa[i], b = xb[i];
-          auto cuenta = static_cast<std::uint8_t>(abajo[b - 1] - (a == 0 ? 0 : abajo[a - 1]));
-          if (arriba != nullptr) cuenta = static_cast<std::uint8_t>(cuenta - arriba[b - 1] + (a == 0 ? 0 : arriba[a - 1]));
-          de_la_fila += veces[i] * (2 * std::uint64_t{cuenta} >= (b - a) * alto);
-        }
-      } else if (alto <= Silueta::PIEZA_MAXIMA) {
-        cuentas.resize(xb.back() - xa.front());
-        mascara::pixeles_de_sumas(s_.sumas_hasta_fila(y0), s_.sumas_hasta_fila(y1), xa.front(), xb.back(),
-                                  cuentas.data());
-        const std::uint8_t* c = cuentas.data();
-        const std::uint64_t base = xa.front();
-        for (std::size_t i = 0; i < xa.size(); ++i) {
-          std::uint64_t figura = 0;
-          for (std::uint64_t x = xa[i]; x < xb[i]; ++x) figura += c[x - base];
-          de_la_fila += veces[i] * (2 * figura >= (xb[i] - xa[i]) * alto);
-        }
+        for (std::size_t i = 0; i < xa.size(); ++i)
+          de_la_fila += veces[i] * (2 * figura_entre_filas(arriba, abajo, xa[i], xb[i]) >= (xb[i] - xa[i]) * alto);
       } else {
         for (std::size_t i = 0; i < xa.size(); ++i)
           de_la_fila += veces[i] * (2 * s_.figura_en(xa[i], y0, xb[i], y1) >= (xb[i] - xa[i]) * alto);
