@@ -221,8 +221,8 @@ TEST(CaminosRapidos, FiguraPorValorIgualQueLaSimple) {
 }
 
 TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
-  // Blocks inside and outside the seven-value window, windows that wrap past
-  // 0 and 255, runs of equal bytes, and lengths around the block size.
+  // Bytes near one value (and near 0 and 255), random bytes, runs of equal
+  // bytes, and lengths around the block sizes.
   std::mt19937 azar(14);
   auto suave = [&](std::size_t n, int centro) {
     std::vector<std::uint8_t> v(n);
@@ -239,14 +239,14 @@ TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
     casos.push_back(azaroso);
     casos.push_back(iguales);
   }
-  // A block whose values span exactly the window, then one a step wider.
+  // A block whose values span seven values, then one spanning eight.
   std::vector<std::uint8_t> borde(64);
   for (std::size_t j = 0; j < 32; ++j) borde[j] = static_cast<std::uint8_t>(100 + j % 7 - 3);
   for (std::size_t j = 32; j < 64; ++j) borde[j] = static_cast<std::uint8_t>(100 + j % 8 - 3);
   borde[0] = borde[32] = 100;
   casos.push_back(borde);
-  // Halves of 32 smooth around different values (each in its own window,
-  // not in the first one's), at lengths around the blocks of 64 and 32.
+  // Halves of 32 near two different values, at lengths around the blocks
+  // of 64 and 32.
   for (std::size_t n : {64, 65, 96, 97, 127, 200}) {
     std::vector<std::uint8_t> mitades;
     for (std::size_t k = 0; k < n; k += 32) {
@@ -256,6 +256,36 @@ TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
     }
     casos.push_back(mitades);
   }
+  // Runs of equal bytes: random lengths (short to longer than a block of
+  // 64, crossing the blocks' edges), two values alternating, and blocks of
+  // exactly 8, 9, 24 and 25 runs, around the branch-free steps and the
+  // limit for counting byte by byte.
+  for (const std::size_t largo : {1, 2, 5, 12, 70}) {
+    for (const std::size_t n : {127, 128, 129, 4099}) {
+      std::vector<std::uint8_t> tramos;
+      const bool alternos = largo == 5;
+      while (tramos.size() < n) {
+        const auto v = static_cast<std::uint8_t>(alternos ? 40 + tramos.size() % 2 : azar());
+        tramos.insert(tramos.end(), std::min<std::size_t>(n - tramos.size(), 1 + azar() % (2 * largo)), v);
+      }
+      casos.push_back(tramos);
+    }
+  }
+  std::vector<std::uint8_t> por_bloques(64, 3);
+  for (const int num_tramos : {1, 8, 9, 23, 24, 25, 64, 8}) {
+    std::vector<int> inicios(63);
+    for (int k = 0; k < 63; ++k) inicios[k] = k + 1;
+    std::shuffle(inicios.begin(), inicios.end(), azar);
+    std::vector<bool> empieza(64, false);
+    for (int k = 0; k < num_tramos - 1; ++k) empieza[inicios[k]] = true;
+    // The block's first byte repeats the last one of the block before it.
+    std::uint8_t v = por_bloques.back();
+    for (int k = 0; k < 64; ++k) {
+      if (empieza[k]) v = static_cast<std::uint8_t>(v + 1 + azar() % 255);
+      por_bloques.push_back(v);
+    }
+  }
+  casos.push_back(por_bloques);
   for (const auto& d : casos) {
     std::uint64_t esperado[256] = {};
     for (const std::uint8_t v : d) ++esperado[v];
