@@ -454,10 +454,36 @@ TEST(CaminosRapidos, RejillaIgualQueLaCuentaDirecta) {
 }
 
 TEST(CaminosRapidos, TablaDeDistanciasIgualQueLaFormula) {
-  // The table is filled by runs; every entry must still be the formula's.
+  // The table is filled by runs; every entry must still be the formula's,
+  // and so must the distances the vector paths compute from the sums,
+  // given every sum at once and in pieces of lengths around their steps.
   const mascara::TablaDistancias tabla(Rgb{1, 2, 3});
-  for (std::size_t s = 0; s < mascara::TablaDistancias::SUMAS; ++s) {
-    ASSERT_EQ(tabla.de_suma(static_cast<std::uint32_t>(s)), mascara::TablaDistancias::por_formula(s)) << s;
+  std::vector<std::uint32_t> sumas(mascara::TablaDistancias::SUMAS);
+  for (std::size_t s = 0; s < sumas.size(); ++s) {
+    sumas[s] = static_cast<std::uint32_t>(s);
+    ASSERT_EQ(tabla.de_suma(sumas[s]), mascara::TablaDistancias::por_formula(s)) << s;
+  }
+  for (const auto camino : {mascara::CaminoVectorial::Simple, mascara::CaminoVectorial::Ssse3,
+                            mascara::CaminoVectorial::Avx2}) {
+    std::vector<std::uint8_t> d(sumas.size(), 0);
+    if (camino == mascara::CaminoVectorial::Simple) {
+      mascara::distancias_de_sumas_simple(sumas.data(), sumas.size(), d.data());
+    } else if (!mascara::distancias_de_sumas_vectorial(camino, sumas.data(), sumas.size(), d.data())) {
+      continue;
+    }
+    for (std::size_t s = 0; s < sumas.size(); ++s) {
+      ASSERT_EQ(d[s], tabla.de_suma(sumas[s])) << s << " camino " << static_cast<int>(camino);
+    }
+    std::fill(d.begin(), d.end(), 0);
+    for (std::size_t desde = 0, k = 0; desde < sumas.size(); desde += k) {
+      k = std::min(sumas.size() - desde, std::size_t{1} + desde % 67);
+      if (camino == mascara::CaminoVectorial::Simple) {
+        mascara::distancias_de_sumas(sumas.data() + desde, k, d.data() + desde);
+      } else {
+        ASSERT_TRUE(mascara::distancias_de_sumas_vectorial(camino, sumas.data() + desde, k, d.data() + desde));
+      }
+    }
+    for (std::size_t s = 0; s < sumas.size(); ++s) ASSERT_EQ(d[s], tabla.de_suma(sumas[s])) << s;
   }
 }
 
