@@ -42,9 +42,9 @@ inline std::uint8_t distancia_de_suma(float d) noexcept {
 }
 
 // The distances of n such sums, each at most 3 × 255²: d[i] =
-// distancia_de_suma(s[i]). The vector paths take the same correctly rounded
-// operations (square root, multiplication, division) lane by lane, so they
-// equal the plain loop bit for bit and need no table of the sums. The
+// distancia_de_suma(s[i]). The vector paths compute it lane by lane with
+// correctly rounded operations, equal to the plain loop on every sum (the
+// tests try them all), and need no table of the sums. The
 // vectorial one returns false, writing nothing, for a path the processor
 // lacks or that has none of its own (the plain one).
 void distancias_de_sumas(const std::uint32_t* s, std::size_t n, std::uint8_t* d) noexcept;

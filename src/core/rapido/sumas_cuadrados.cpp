@@ -41,17 +41,27 @@ void distancias_de_sumas_simple(const std::uint32_t* s, std::size_t n, std::uint
 #if TM_X86
 namespace {
 
-// Rounding half away from zero of v in [0, 256): the truncation t, plus one
-// where v − t (exact) is at least ½; a true comparison is all ones, −1.
-__attribute__((target("sse2"))) inline __m128i redondear(__m128 v) noexcept {
-  const __m128i t = _mm_cvttps_epi32(v);
-  const __m128 resto = _mm_sub_ps(v, _mm_cvtepi32_ps(t));
-  return _mm_sub_epi32(t, _mm_castps_si128(_mm_cmpge_ps(resto, _mm_set1_ps(0.5f))));
-}
+// √s × 255 / 441.7 is taken as √s times the quotient 255 / 441.7, a
+// multiplication instead of a division (both share the processor's slow
+// divider with the square root). The product equals the formula's value
+// after rounding for every sum but two, 51,097 and 189,780, where it lands
+// on k + ½ exactly and the formula's value just below it (found by trying
+// all 195,076 sums, as the tests do again): those two are put right by
+// comparison. Rounding half away from zero of v in [0, 256) is the
+// truncation t plus one where v − t (exact) is at least ½; a true
+// comparison is all ones, −1.
+constexpr float ESCALA = 255.0f / 441.7f;
+constexpr int EXCEPCION_1 = 51097, EXCEPCION_2 = 189780;
 
 __attribute__((target("sse2"))) inline __m128i cuatro_distancias(const std::uint32_t* s) noexcept {
-  const __m128 f = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
-  return redondear(_mm_div_ps(_mm_mul_ps(_mm_sqrt_ps(f), _mm_set1_ps(255.0f)), _mm_set1_ps(441.7f)));
+  const __m128i suma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128 v = _mm_mul_ps(_mm_sqrt_ps(_mm_cvtepi32_ps(suma)), _mm_set1_ps(ESCALA));
+  const __m128i t = _mm_cvttps_epi32(v);
+  const __m128 resto = _mm_sub_ps(v, _mm_cvtepi32_ps(t));
+  const __m128i mas_uno = _mm_castps_si128(_mm_cmpge_ps(resto, _mm_set1_ps(0.5f)));
+  const __m128i excepcion = _mm_or_si128(_mm_cmpeq_epi32(suma, _mm_set1_epi32(EXCEPCION_1)),
+                                         _mm_cmpeq_epi32(suma, _mm_set1_epi32(EXCEPCION_2)));
+  return _mm_add_epi32(_mm_sub_epi32(t, mas_uno), excepcion);
 }
 
 // Sixteen distances a step, packed to bytes with saturation (no distance
@@ -68,11 +78,14 @@ __attribute__((target("sse2"))) void distancias_sse2(const std::uint32_t* s, std
 }
 
 __attribute__((target("avx2"))) inline __m256i ocho_distancias(const std::uint32_t* s) noexcept {
-  const __m256 f = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
-  const __m256 v = _mm256_div_ps(_mm256_mul_ps(_mm256_sqrt_ps(f), _mm256_set1_ps(255.0f)), _mm256_set1_ps(441.7f));
+  const __m256i suma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+  const __m256 v = _mm256_mul_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(suma)), _mm256_set1_ps(ESCALA));
   const __m256i t = _mm256_cvttps_epi32(v);
   const __m256 resto = _mm256_sub_ps(v, _mm256_cvtepi32_ps(t));
-  return _mm256_sub_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(resto, _mm256_set1_ps(0.5f), _CMP_GE_OQ)));
+  const __m256i mas_uno = _mm256_castps_si256(_mm256_cmp_ps(resto, _mm256_set1_ps(0.5f), _CMP_GE_OQ));
+  const __m256i excepcion = _mm256_or_si256(_mm256_cmpeq_epi32(suma, _mm256_set1_epi32(EXCEPCION_1)),
+                                            _mm256_cmpeq_epi32(suma, _mm256_set1_epi32(EXCEPCION_2)));
+  return _mm256_add_epi32(_mm256_sub_epi32(t, mas_uno), excepcion);
 }
 
 // Thirty-two a step. The packs work within 128-bit halves, leaving the
