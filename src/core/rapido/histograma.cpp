@@ -37,19 +37,35 @@ inline void contar_partes(std::uint64_t (*partes)[256], std::size_t num_partes, 
 }
 
 #if TM_X86
-// Blocks of 64 bytes counted run by run: a run of equal bytes adds its
-// length to its value with one addition. The runs' starts are the bytes
+// Blocks of 64 bytes, by what they hold. The runs' starts are the bytes
 // unlike the one before them (two comparisons with the block loaded one
-// byte back); the first eight runs are counted without a branch (once the
-// starts run out, the trailing zero count is 64 and each further step adds
-// nothing), the rest in a loop. A block of more than 24 runs (noise, a
-// dithered picture) is counted byte by byte, and so is the first block,
-// which has no byte before it. Each step adds into a part of its own, so
-// that runs of two alternating values do not wait on each other's sums.
+// byte back), and:
+// - a block of one run (a third of the blocks of a photo) is one addition;
+// - a block of more than 24 runs (noise, a dithered picture) is counted
+//   byte by byte, and so is the first block, which has no byte before it;
+// - a block within seven values takes six comparisons and counts;
+// - any other is counted run by run: each run adds its length to its value.
+//   The first eight runs are counted without a branch (once the starts run
+//   out, the trailing zero count is 64 and each further step adds nothing),
+//   the rest in a loop.
+// Steps in a row add into parts of their own, so that runs of two
+// alternating values do not wait on each other's sums.
+// The smallest of the 32 bytes of v, in every byte.
+__attribute__((target("avx2"))) inline __m256i menor_byte(__m256i v) noexcept {
+  __m128i m = _mm_min_epu8(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  m = _mm_min_epu8(m, _mm_srli_si128(m, 8));
+  m = _mm_min_epu8(m, _mm_srli_si128(m, 4));
+  m = _mm_min_epu8(m, _mm_srli_si128(m, 2));
+  m = _mm_min_epu8(m, _mm_srli_si128(m, 1));
+  return _mm256_broadcastb_epi8(m);
+}
+
 __attribute__((target("avx2,popcnt"))) void contar_avx2(std::uint64_t (*partes)[256], std::size_t num_partes,
                                                        const std::uint8_t* d, std::size_t n) noexcept {
   constexpr int MAS_TRAMOS = 24;
   const __m256i seis = _mm256_set1_epi8(6);
+  const __m256i ultimo = _mm256_set1_epi8(static_cast<char>(255 - 6));
+  unsigned turno = 0;
   std::size_t j = n < 64 ? n : 64;
   contar_partes(partes, num_partes, d, j);
   for (; j + 64 <= n; j += 64) {
@@ -58,28 +74,40 @@ __attribute__((target("avx2,popcnt"))) void contar_avx2(std::uint64_t (*partes)[
     const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32));
     const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b - 1));
     const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 31));
-    // All 64 within three of the first byte: seven comparisons.
-    const std::uint8_t primero = static_cast<std::uint8_t>(b[0] - 3);
-    const __m256i base = _mm256_set1_epi8(static_cast<char>(primero));
-    const __m256i rel0 = _mm256_sub_epi8(a0, base), rel1 = _mm256_sub_epi8(a1, base);
-    const __m256i mayor = _mm256_max_epu8(_mm256_max_epu8(rel0, rel1), seis);
-    if (static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(mayor, seis))) == 0xFFFFFFFFu) {
-      for (int k = 0; k < 7; ++k) {
-        const __m256i valor = _mm256_set1_epi8(static_cast<char>(k));
-        const std::uint64_t bits =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(rel0, valor))) |
-            std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(rel1, valor)))} << 32;
-        partes[k & 1][static_cast<std::uint8_t>(primero + k)] += static_cast<std::uint64_t>(__builtin_popcountll(bits));
-      }
-      continue;
-    }
     const std::uint64_t iguales =
         static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a0, p0))) |
         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a1, p1)))} << 32;
     // Starts of the runs after the first (which starts at 0).
     std::uint64_t inicios = ~iguales & ~std::uint64_t{1};
+    // A block of one value (a third of the blocks of a photo) is one
+    // addition.
+    if (inicios == 0) {
+      partes[turno ^= 1][b[0]] += 64;
+      continue;
+    }
     if (__builtin_popcountll(inicios) >= MAS_TRAMOS) {
       contar_partes(partes, num_partes, b, 64);
+      continue;
+    }
+    // All 64 in the seven values from the block's smallest (or from 249,
+    // so that the seven stay below 256): six comparisons, the seventh
+    // value's count being what is left of 64.
+    const __m256i menor = _mm256_min_epu8(menor_byte(_mm256_min_epu8(a0, a1)), ultimo);
+    const __m256i rel0 = _mm256_sub_epi8(a0, menor), rel1 = _mm256_sub_epi8(a1, menor);
+    const __m256i fuera = _mm256_subs_epu8(_mm256_max_epu8(rel0, rel1), seis);
+    if (_mm256_testz_si256(fuera, fuera)) {
+      const unsigned desde = static_cast<std::uint8_t>(_mm256_cvtsi256_si32(menor));
+      std::uint64_t resto = 64;
+      for (int k = 0; k < 6; ++k) {
+        const __m256i valor = _mm256_set1_epi8(static_cast<char>(k));
+        const std::uint64_t bits =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(rel0, valor))) |
+            std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(rel1, valor)))} << 32;
+        const auto cuenta = static_cast<std::uint64_t>(__builtin_popcountll(bits));
+        partes[2 + (k & 1)][desde + k] += cuenta;
+        resto -= cuenta;
+      }
+      partes[4][desde + 6] += resto;
       continue;
     }
     std::uint64_t desde = 0;

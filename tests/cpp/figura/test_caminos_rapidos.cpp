@@ -271,6 +271,18 @@ TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
       casos.push_back(tramos);
     }
   }
+  // Blocks of short runs within a few values of a base, the base near 0,
+  // in the middle and near 255: spans of one, seven and eight values.
+  for (const int base : {0, 100, 248, 249, 250, 255}) {
+    for (const int ancho : {1, 7, 8}) {
+      std::vector<std::uint8_t> cerca(64, 9);
+      while (cerca.size() < 64 * 6) {
+        const int v = std::min(255, base + static_cast<int>(azar() % ancho));
+        cerca.insert(cerca.end(), 1 + azar() % 6, static_cast<std::uint8_t>(v));
+      }
+      casos.push_back(cerca);
+    }
+  }
   std::vector<std::uint8_t> por_bloques(64, 3);
   for (const int num_tramos : {1, 8, 9, 23, 24, 25, 64, 8}) {
     std::vector<int> inicios(63);
