@@ -42,7 +42,7 @@ inline void contar_partes(std::uint64_t (*partes)[256], std::size_t num_partes, 
 // byte back), and:
 // - a block of one run (a third of the blocks of a photo) is one addition;
 // - a block of more than 24 runs (noise, a dithered picture) is counted
-//   byte by byte, and so is the first block, which has no byte before it;
+//   byte by byte;
 // - a block within seven values takes six comparisons and counts;
 // - any other is counted run by run: each run adds its length to its value.
 //   The first eight runs are counted without a branch (once the starts run
@@ -60,19 +60,26 @@ __attribute__((target("avx2"))) inline __m256i menor_byte(__m256i v) noexcept {
   return _mm256_broadcastb_epi8(m);
 }
 
+// Byte i of the result is byte i − 1 of v, byte 0 a zero: the high half
+// takes the low half's last byte.
+__attribute__((target("avx2"))) inline __m256i un_byte_arriba(__m256i v) noexcept {
+  return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
+}
+
 __attribute__((target("avx2,popcnt"))) void contar_avx2(std::uint64_t (*partes)[256], std::size_t num_partes,
                                                        const std::uint8_t* d, std::size_t n) noexcept {
   constexpr int MAS_TRAMOS = 24;
   const __m256i seis = _mm256_set1_epi8(6);
   const __m256i ultimo = _mm256_set1_epi8(static_cast<char>(255 - 6));
   unsigned turno = 0;
-  std::size_t j = n < 64 ? n : 64;
-  contar_partes(partes, num_partes, d, j);
+  std::size_t j = 0;
   for (; j + 64 <= n; j += 64) {
     const std::uint8_t* b = d + j;
     const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
     const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32));
-    const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b - 1));
+    // The first block has no byte before it: its bytes moved up by one
+    // instead (byte 0, a zero, is always a start all the same).
+    const __m256i p0 = j == 0 ? un_byte_arriba(a0) : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b - 1));
     const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 31));
     const std::uint64_t iguales =
         static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a0, p0))) |
