@@ -283,6 +283,16 @@ TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
       casos.push_back(cerca);
     }
   }
+  // Runs of one to five bytes of three values far apart (0 among them)
+  // from the first byte on, so that a run of one often lies between two
+  // runs of the same value, in the first block too.
+  for (int vez = 0; vez < 16; ++vez) {
+    std::vector<std::uint8_t> tres;
+    while (tres.size() < std::size_t(64 + vez * 40)) {
+      tres.insert(tres.end(), 1 + azar() % 5, static_cast<std::uint8_t>(azar() % 3 * 100));
+    }
+    casos.push_back(tres);
+  }
   std::vector<std::uint8_t> por_bloques(64, 3);
   for (const int num_tramos : {1, 8, 9, 23, 24, 25, 64, 8}) {
     std::vector<int> inicios(63);
