@@ -1,8 +1,9 @@
-// Byte histogram: the plain count and the AVX2 count by runs. Photos,
+// Byte histogram: the plain count and the AVX2 block count. Grey levels,
 // palette indices and the distances of a picture to its background repeat
 // the byte before them for most of their bytes (seven in eight or more on
-// the pictures measured), so a block of 64 bytes is a few runs, each
-// counted with one addition, instead of 64 increments.
+// the pictures measured), so a block of 64 bytes is mostly one value, a few
+// neighbouring values or a few runs, each counted with a few vector
+// comparisons or one addition a run instead of 64 increments.
 #include "core/rapido/histograma.hpp"
 
 #if TM_X86
@@ -37,19 +38,6 @@ inline void contar_partes(std::uint64_t (*partes)[256], std::size_t num_partes, 
 }
 
 #if TM_X86
-// Blocks of 64 bytes, by what they hold. The runs' starts are the bytes
-// unlike the one before them (two comparisons with the block loaded one
-// byte back), and:
-// - a block of one run (a third of the blocks of a photo) is one addition;
-// - a block of more than 24 runs (noise, a dithered picture) is counted
-//   byte by byte;
-// - a block within seven values takes six comparisons and counts;
-// - any other is counted run by run: each run adds its length to its value.
-//   The first eight runs are counted without a branch (once the starts run
-//   out, the trailing zero count is 64 and each further step adds nothing),
-//   the rest in a loop.
-// Steps in a row add into parts of their own, so that runs of two
-// alternating values do not wait on each other's sums.
 // The smallest of the 32 bytes of v, in every byte.
 __attribute__((target("avx2"))) inline __m256i menor_byte(__m256i v) noexcept {
   __m128i m = _mm_min_epu8(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
@@ -66,6 +54,19 @@ __attribute__((target("avx2"))) inline __m256i un_byte_arriba(__m256i v) noexcep
   return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
 }
 
+// Blocks of 64 bytes, by what they hold. The runs' starts are the bytes
+// unlike the one before them (two comparisons with the block loaded one
+// byte back), and:
+// - a block of one run (a third of the blocks of a photo) is one addition;
+// - a block of more than 24 runs (noise, a dithered picture) is counted
+//   byte by byte;
+// - a block within seven values takes six comparisons and counts;
+// - any other is counted run by run: each run adds its length to its value.
+//   The first eight runs are counted without a branch (once the starts run
+//   out, the trailing zero count is 64 and each further step adds nothing),
+//   the rest in a loop.
+// Steps in a row add into parts of their own, so that runs of two
+// alternating values do not wait on each other's sums.
 __attribute__((target("avx2,popcnt"))) void contar_avx2(std::uint64_t (*partes)[256], std::size_t num_partes,
                                                        const std::uint8_t* d, std::size_t n) noexcept {
   constexpr int MAS_TRAMOS = 24;
