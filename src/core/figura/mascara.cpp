@@ -5,6 +5,7 @@
 
 #include "core/figura/mascara.hpp"
 #include "core/figura/silueta.hpp"
+#include "core/rapido/nucleos.hpp"
 
 namespace tipomorfo::mascara {
 
@@ -16,19 +17,6 @@ std::uint8_t elemento_ordenado(const std::uint64_t (&histograma)[256], std::uint
   }
   return 255;
 }
-
-namespace {
-
-// sqrt(d) × 255 / 441.7 in single precision, multiplied before dividing,
-// rounded half away from zero and clamped to a byte.
-std::uint8_t distancia_de_suma(float d) noexcept {
-  const float v = std::round(std::sqrt(d) * 255.0f / 441.7f);
-  if (!(v > 0.0f)) return 0;
-  if (v >= 255.0f) return 255;
-  return static_cast<std::uint8_t>(v);
-}
-
-}  // namespace
 
 std::uint8_t distancia(Rgb color, Rgb fondo) noexcept {
   const float dr = static_cast<float>(color.r) - static_cast<float>(fondo.r);

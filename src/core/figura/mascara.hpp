@@ -22,7 +22,9 @@ namespace mascara {
 std::uint8_t elemento_ordenado(const std::uint64_t (&histograma)[256], std::uint64_t indice) noexcept;
 
 // Distance of a colour to the background colour on the 0-255 scale, by the
-// single-precision formula. The mask itself reads it from TablaDistancias.
+// single-precision formula. The mask itself reads it from TablaDistancias,
+// or on the vector paths has it computed from the sums of squares
+// (mascara::distancias_de_sumas).
 std::uint8_t distancia(Rgb color, Rgb fondo) noexcept;
 
 // The distance depends only on the integer sum of squared channel

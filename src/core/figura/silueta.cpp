@@ -133,7 +133,9 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
                   mascara::elemento_ordenado(borde.b, medio)};
   // With one of 256 values a pixel, each value's distance is computed once
   // by the formula, and the table of every sum of squares (195,076 entries,
-  // more than the pixels of a small picture) is not built at all.
+  // more than the pixels of a small picture) is not built at all. 8-bit RGB
+  // and RGBA have their distances computed from their sums on the vector
+  // paths, and build the table only on the plain one, at their first block.
   std::optional<mascara::TablaDistancias> distancia;
   std::uint8_t por_valor_tabla[256];
   if constexpr (por_valor) {
@@ -142,9 +144,17 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
       const Rgba c = lector.leer(&byte);
       por_valor_tabla[v] = mascara::distancia(Rgb{c.r, c.g, c.b}, fondo);
     }
-  } else if constexpr (!rgba8) {
+  } else if constexpr (!rgba8 && !std::is_same_v<L, pixeles::Rgb8>) {
     distancia.emplace(fondo);
   }
+  // The distances of k sums of squares into d.
+  auto de_sumas = [&](const std::uint32_t* sumas, std::size_t k, std::uint8_t* d) {
+    if (mascara::distancias_de_sumas_vectorial(rapido::elegido(), sumas, k, d)) return;
+    if (!distancia) distancia.emplace(fondo);
+    // Held in a local: a byte store could alias the table's pointer.
+    const std::uint8_t* tabla = distancia->por_suma();
+    for (std::size_t j = 0; j < k; ++j) d[j] = tabla[sumas[j]];
+  };
 
   // Distances of a block of pixels, computed whole before any is stored so
   // that storing over the samples never overwrites a pixel still to be read.
@@ -153,7 +163,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     if constexpr (std::is_same_v<L, pixeles::Rgb8>) {
       std::uint32_t sumas[BLOQUE];
       mascara::sumas_cuadrados_rgb8(muestras + desde * 3, k, fondo, sumas);
-      for (std::size_t j = 0; j < k; ++j) d[j] = distancia->de_suma(sumas[j]);
+      de_sumas(sumas, k, d);
     } else {
       for (std::size_t j = 0; j < k; ++j) {
         const Rgba p = pixel(desde + j);
@@ -183,8 +193,8 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
       if constexpr (rgba8) {
         std::uint32_t sumas[BLOQUE];
         if (mascara::sumas_cuadrados_rgba8(muestras + i * 4, k, fondo, sumas) < 250) return mascara_de_alfa(i);
-        if (!distancia) distancia.emplace(fondo);
-        for (std::size_t j = 0; j < k; ++j) m[i + j] = distancia->de_suma(sumas[j]) > t;
+        de_sumas(sumas, k, bloque);
+        for (std::size_t j = 0; j < k; ++j) m[i + j] = bloque[j] > t;
         continue;
       }
       distancias(i, k, bloque);
@@ -233,17 +243,11 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
       // The block's samples are all read before its first distance is stored.
       std::uint32_t sumas[BLOQUE];
       mascara::sumas_cuadrados_rgb8(muestras + i * 3, k, fondo, sumas);
-      // Held in locals: a byte store could alias the table's pointer.
-      const std::uint8_t* tabla = distancia->por_suma();
-      std::uint8_t* d = m + i;
-      for (std::size_t j = 0; j < k; ++j) d[j] = tabla[sumas[j]];
+      de_sumas(sumas, k, m + i);
     } else if constexpr (rgba8) {
       std::uint32_t sumas[BLOQUE];
       if (mascara::sumas_cuadrados_rgba8(muestras + i * 4, k, fondo, sumas) < 250) return mascara_de_alfa(i);
-      if (!distancia) distancia.emplace(fondo);
-      const std::uint8_t* tabla = distancia->por_suma();
-      std::uint8_t* d = m + i;
-      for (std::size_t j = 0; j < k; ++j) d[j] = tabla[sumas[j]];
+      de_sumas(sumas, k, m + i);
     } else {
       distancias(i, k, bloque);
       std::memcpy(m + i, bloque, k);

@@ -1,10 +1,11 @@
 // Histogram of byte values, the distances of a picture's pixels to its
-// background counted for the automatic threshold. Counting one byte at a
-// time costs a memory increment per pixel, so the counts are kept in eight
-// interleaved parts (equal neighbouring values do not wait on each other's
-// increment) and a vector path counts a block of 64 or 32 bytes at once
-// when all of them lie within three of its first byte, the rule in a photo,
-// where neighbouring distances differ little. Used by the figure component.
+// background (or its grey levels, or its palette indices) counted for the
+// automatic threshold. Counting one byte at a time costs a memory increment
+// per pixel, so the counts are kept in eight interleaved parts (equal
+// neighbouring values do not wait on each other's increment), and a vector
+// path counts a block of 64 bytes of one value, of seven neighbouring values
+// or of a few runs of equal bytes at once, the rule in a picture, where
+// neighbouring pixels mostly repeat each other. Used by the figure component.
 #pragma once
 
 #include <cstddef>

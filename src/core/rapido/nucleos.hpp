@@ -3,6 +3,7 @@
 // twin is the reference; the unsuffixed function takes rapido::elegido().
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,6 +29,28 @@ bool sumas_cuadrados_rgb8_vectorial(CaminoVectorial camino, const std::uint8_t* 
 std::uint8_t sumas_cuadrados_rgba8(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept;
 std::uint8_t sumas_cuadrados_rgba8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo,
                                           std::uint32_t* s) noexcept;
+
+// Distance to the background colour on the 0-255 scale of a sum of squared
+// channel differences d (as a float, exact for every sum of three 8-bit
+// differences): √d × 255 / 441.7 in single precision, multiplied before
+// dividing, rounded half away from zero and clamped to a byte.
+inline std::uint8_t distancia_de_suma(float d) noexcept {
+  const float v = std::round(std::sqrt(d) * 255.0f / 441.7f);
+  if (!(v > 0.0f)) return 0;
+  if (v >= 255.0f) return 255;
+  return static_cast<std::uint8_t>(v);
+}
+
+// The distances of n such sums, each at most 3 × 255²: d[i] =
+// distancia_de_suma(s[i]). The vector paths compute it lane by lane with
+// correctly rounded operations, equal to the plain loop on every sum (the
+// tests try them all), and need no table of the sums. The
+// vectorial one returns false, writing nothing, for a path the processor
+// lacks or that has none of its own (the plain one).
+void distancias_de_sumas(const std::uint32_t* s, std::size_t n, std::uint8_t* d) noexcept;
+void distancias_de_sumas_simple(const std::uint32_t* s, std::size_t n, std::uint8_t* d) noexcept;
+bool distancias_de_sumas_vectorial(CaminoVectorial camino, const std::uint32_t* s, std::size_t n,
+                                   std::uint8_t* d) noexcept;
 
 // Row y of the summed-area table (modulo 256) written over row y of the
 // mask: `fila` holds the row's mask bytes (0 or 1) on entry and the table

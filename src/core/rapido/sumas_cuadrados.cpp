@@ -34,8 +34,75 @@ std::uint8_t sumas_cuadrados_rgba8_simple(const std::uint8_t* p, std::size_t n, 
   return alfa;
 }
 
+void distancias_de_sumas_simple(const std::uint32_t* s, std::size_t n, std::uint8_t* d) noexcept {
+  for (std::size_t i = 0; i < n; ++i) d[i] = distancia_de_suma(static_cast<float>(s[i]));
+}
+
 #if TM_X86
 namespace {
+
+// √s × 255 / 441.7 is taken as √s times the quotient 255 / 441.7, a
+// multiplication instead of a division (both share the processor's slow
+// divider with the square root). The product equals the formula's value
+// after rounding for every sum but two, 51,097 and 189,780, where it lands
+// on k + ½ exactly and the formula's value just below it (found by trying
+// all 195,076 sums, as the tests do again): those two are put right by
+// comparison. Rounding half away from zero of v in [0, 256) is the
+// truncation t plus one where v − t (exact) is at least ½; a true
+// comparison is all ones, −1.
+constexpr float ESCALA = 255.0f / 441.7f;
+constexpr int EXCEPCION_1 = 51097, EXCEPCION_2 = 189780;
+
+__attribute__((target("sse2"))) inline __m128i cuatro_distancias(const std::uint32_t* s) noexcept {
+  const __m128i suma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128 v = _mm_mul_ps(_mm_sqrt_ps(_mm_cvtepi32_ps(suma)), _mm_set1_ps(ESCALA));
+  const __m128i t = _mm_cvttps_epi32(v);
+  const __m128 resto = _mm_sub_ps(v, _mm_cvtepi32_ps(t));
+  const __m128i mas_uno = _mm_castps_si128(_mm_cmpge_ps(resto, _mm_set1_ps(0.5f)));
+  const __m128i excepcion = _mm_or_si128(_mm_cmpeq_epi32(suma, _mm_set1_epi32(EXCEPCION_1)),
+                                         _mm_cmpeq_epi32(suma, _mm_set1_epi32(EXCEPCION_2)));
+  return _mm_add_epi32(_mm_sub_epi32(t, mas_uno), excepcion);
+}
+
+// Sixteen distances a step, packed to bytes with saturation (no distance
+// reaches past 255).
+__attribute__((target("sse2"))) void distancias_sse2(const std::uint32_t* s, std::size_t n,
+                                                    std::uint8_t* d) noexcept {
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_packs_epi32(cuatro_distancias(s + i), cuatro_distancias(s + i + 4));
+    const __m128i b = _mm_packs_epi32(cuatro_distancias(s + i + 8), cuatro_distancias(s + i + 12));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(a, b));
+  }
+  distancias_de_sumas_simple(s + i, n - i, d + i);
+}
+
+__attribute__((target("avx2"))) inline __m256i ocho_distancias(const std::uint32_t* s) noexcept {
+  const __m256i suma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+  const __m256 v = _mm256_mul_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(suma)), _mm256_set1_ps(ESCALA));
+  const __m256i t = _mm256_cvttps_epi32(v);
+  const __m256 resto = _mm256_sub_ps(v, _mm256_cvtepi32_ps(t));
+  const __m256i mas_uno = _mm256_castps_si256(_mm256_cmp_ps(resto, _mm256_set1_ps(0.5f), _CMP_GE_OQ));
+  const __m256i excepcion = _mm256_or_si256(_mm256_cmpeq_epi32(suma, _mm256_set1_epi32(EXCEPCION_1)),
+                                            _mm256_cmpeq_epi32(suma, _mm256_set1_epi32(EXCEPCION_2)));
+  return _mm256_add_epi32(_mm256_sub_epi32(t, mas_uno), excepcion);
+}
+
+// Thirty-two a step. The packs work within 128-bit halves, leaving the
+// groups of four distances in the order 0, 2, 4, 6, 1, 3, 5, 7; one
+// permutation puts them back.
+__attribute__((target("avx2"))) void distancias_avx2(const std::uint32_t* s, std::size_t n,
+                                                    std::uint8_t* d) noexcept {
+  const __m256i orden = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i a = _mm256_packus_epi32(ocho_distancias(s + i), ocho_distancias(s + i + 8));
+    const __m256i b = _mm256_packus_epi32(ocho_distancias(s + i + 16), ocho_distancias(s + i + 24));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), orden));
+  }
+  distancias_sse2(s + i, n - i, d + i);
+}
 
 // The samples come from memory the decoder filled long before; asking for
 // them this many bytes ahead (about one row of a photo) hides most of the
@@ -131,6 +198,28 @@ __attribute__((target("avx2"))) std::uint8_t sumas_rgba_avx2(const std::uint8_t*
 
 }  // namespace
 #endif
+
+bool distancias_de_sumas_vectorial(CaminoVectorial camino, const std::uint32_t* s, std::size_t n,
+                                   std::uint8_t* d) noexcept {
+#if TM_X86
+  if (!rapido::disponible(camino)) return false;
+  if (camino == CaminoVectorial::Avx2) {
+    distancias_avx2(s, n, d);
+    return true;
+  }
+  if (camino == CaminoVectorial::Ssse3) {
+    distancias_sse2(s, n, d);
+    return true;
+  }
+#else
+  (void)camino, (void)s, (void)n, (void)d;
+#endif
+  return false;
+}
+
+void distancias_de_sumas(const std::uint32_t* s, std::size_t n, std::uint8_t* d) noexcept {
+  if (!distancias_de_sumas_vectorial(rapido::elegido(), s, n, d)) distancias_de_sumas_simple(s, n, d);
+}
 
 std::uint8_t sumas_cuadrados_rgba8(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept {
 #if TM_X86

@@ -221,8 +221,8 @@ TEST(CaminosRapidos, FiguraPorValorIgualQueLaSimple) {
 }
 
 TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
-  // Blocks inside and outside the seven-value window, windows that wrap past
-  // 0 and 255, runs of equal bytes, and lengths around the block size.
+  // Bytes near one value (and near 0 and 255), random bytes, runs of equal
+  // bytes, and lengths around the block sizes.
   std::mt19937 azar(14);
   auto suave = [&](std::size_t n, int centro) {
     std::vector<std::uint8_t> v(n);
@@ -239,14 +239,14 @@ TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
     casos.push_back(azaroso);
     casos.push_back(iguales);
   }
-  // A block whose values span exactly the window, then one a step wider.
+  // A block whose values span seven values, then one spanning eight.
   std::vector<std::uint8_t> borde(64);
   for (std::size_t j = 0; j < 32; ++j) borde[j] = static_cast<std::uint8_t>(100 + j % 7 - 3);
   for (std::size_t j = 32; j < 64; ++j) borde[j] = static_cast<std::uint8_t>(100 + j % 8 - 3);
   borde[0] = borde[32] = 100;
   casos.push_back(borde);
-  // Halves of 32 smooth around different values (each in its own window,
-  // not in the first one's), at lengths around the blocks of 64 and 32.
+  // Halves of 32 near two different values, at lengths around the blocks
+  // of 64 and 32.
   for (std::size_t n : {64, 65, 96, 97, 127, 200}) {
     std::vector<std::uint8_t> mitades;
     for (std::size_t k = 0; k < n; k += 32) {
@@ -256,6 +256,58 @@ TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
     }
     casos.push_back(mitades);
   }
+  // Runs of equal bytes: random lengths (short to longer than a block of
+  // 64, crossing the blocks' edges), two values alternating, and blocks of
+  // exactly 8, 9, 24 and 25 runs, around the branch-free steps and the
+  // limit for counting byte by byte.
+  for (const std::size_t largo : {1, 2, 5, 12, 70}) {
+    for (const std::size_t n : {127, 128, 129, 4099}) {
+      std::vector<std::uint8_t> tramos;
+      const bool alternos = largo == 5;
+      while (tramos.size() < n) {
+        const auto v = static_cast<std::uint8_t>(alternos ? 40 + tramos.size() % 2 : azar());
+        tramos.insert(tramos.end(), std::min<std::size_t>(n - tramos.size(), 1 + azar() % (2 * largo)), v);
+      }
+      casos.push_back(tramos);
+    }
+  }
+  // Blocks of short runs within a few values of a base, the base near 0,
+  // in the middle and near 255: spans of one, seven and eight values.
+  for (const int base : {0, 100, 248, 249, 250, 255}) {
+    for (const int ancho : {1, 7, 8}) {
+      std::vector<std::uint8_t> cerca(64, 9);
+      while (cerca.size() < 64 * 6) {
+        const int v = std::min(255, base + static_cast<int>(azar() % ancho));
+        cerca.insert(cerca.end(), 1 + azar() % 6, static_cast<std::uint8_t>(v));
+      }
+      casos.push_back(cerca);
+    }
+  }
+  // Runs of one to five bytes of three values far apart (0 among them)
+  // from the first byte on, so that a run of one often lies between two
+  // runs of the same value, in the first block too.
+  for (int vez = 0; vez < 16; ++vez) {
+    std::vector<std::uint8_t> tres;
+    while (tres.size() < std::size_t(64 + vez * 40)) {
+      tres.insert(tres.end(), 1 + azar() % 5, static_cast<std::uint8_t>(azar() % 3 * 100));
+    }
+    casos.push_back(tres);
+  }
+  std::vector<std::uint8_t> por_bloques(64, 3);
+  for (const int num_tramos : {1, 8, 9, 23, 24, 25, 64, 8}) {
+    std::vector<int> inicios(63);
+    for (int k = 0; k < 63; ++k) inicios[k] = k + 1;
+    std::shuffle(inicios.begin(), inicios.end(), azar);
+    std::vector<bool> empieza(64, false);
+    for (int k = 0; k < num_tramos - 1; ++k) empieza[inicios[k]] = true;
+    // The block's first byte repeats the last one of the block before it.
+    std::uint8_t v = por_bloques.back();
+    for (int k = 0; k < 64; ++k) {
+      if (empieza[k]) v = static_cast<std::uint8_t>(v + 1 + azar() % 255);
+      por_bloques.push_back(v);
+    }
+  }
+  casos.push_back(por_bloques);
   for (const auto& d : casos) {
     std::uint64_t esperado[256] = {};
     for (const std::uint8_t v : d) ++esperado[v];
@@ -424,10 +476,36 @@ TEST(CaminosRapidos, RejillaIgualQueLaCuentaDirecta) {
 }
 
 TEST(CaminosRapidos, TablaDeDistanciasIgualQueLaFormula) {
-  // The table is filled by runs; every entry must still be the formula's.
+  // The table is filled by runs; every entry must still be the formula's,
+  // and so must the distances the vector paths compute from the sums,
+  // given every sum at once and in pieces of lengths around their steps.
   const mascara::TablaDistancias tabla(Rgb{1, 2, 3});
-  for (std::size_t s = 0; s < mascara::TablaDistancias::SUMAS; ++s) {
-    ASSERT_EQ(tabla.de_suma(static_cast<std::uint32_t>(s)), mascara::TablaDistancias::por_formula(s)) << s;
+  std::vector<std::uint32_t> sumas(mascara::TablaDistancias::SUMAS);
+  for (std::size_t s = 0; s < sumas.size(); ++s) {
+    sumas[s] = static_cast<std::uint32_t>(s);
+    ASSERT_EQ(tabla.de_suma(sumas[s]), mascara::TablaDistancias::por_formula(s)) << s;
+  }
+  for (const auto camino : {mascara::CaminoVectorial::Simple, mascara::CaminoVectorial::Ssse3,
+                            mascara::CaminoVectorial::Avx2}) {
+    std::vector<std::uint8_t> d(sumas.size(), 0);
+    if (camino == mascara::CaminoVectorial::Simple) {
+      mascara::distancias_de_sumas_simple(sumas.data(), sumas.size(), d.data());
+    } else if (!mascara::distancias_de_sumas_vectorial(camino, sumas.data(), sumas.size(), d.data())) {
+      continue;
+    }
+    for (std::size_t s = 0; s < sumas.size(); ++s) {
+      ASSERT_EQ(d[s], tabla.de_suma(sumas[s])) << s << " camino " << static_cast<int>(camino);
+    }
+    std::fill(d.begin(), d.end(), 0);
+    for (std::size_t desde = 0, k = 0; desde < sumas.size(); desde += k) {
+      k = std::min(sumas.size() - desde, std::size_t{1} + desde % 67);
+      if (camino == mascara::CaminoVectorial::Simple) {
+        mascara::distancias_de_sumas(sumas.data() + desde, k, d.data() + desde);
+      } else {
+        ASSERT_TRUE(mascara::distancias_de_sumas_vectorial(camino, sumas.data() + desde, k, d.data() + desde));
+      }
+    }
+    for (std::size_t s = 0; s < sumas.size(); ++s) ASSERT_EQ(d[s], tabla.de_suma(sumas[s])) << s;
   }
 }
 
