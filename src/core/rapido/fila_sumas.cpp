@@ -7,6 +7,11 @@
 // written; integer additions modulo 256 give the same bits in any grouping,
 // so it equals the plain loop. SSE2 lies within every vector path; the
 // plain path takes the plain loop.
+//
+// The marked form first turns each byte v into (v != fondo) ^ invertir,
+// the last per-pixel step of the mask (reached background, or plain
+// background, becomes 0, and the whole is inverted on request), inside the
+// same pass: one compare and two logic operations on the loaded register.
 #include "core/rapido/nucleos.hpp"
 
 #if defined(__SSE2__)
@@ -23,16 +28,27 @@ void sumar_fila_simple(std::uint8_t* fila, const std::uint8_t* arriba, std::size
   }
 }
 
-void sumar_fila(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho) noexcept {
+void sumar_fila_marcada_simple(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho,
+                               std::uint8_t fondo, bool invertir) noexcept {
+  for (std::size_t x = 0; x < ancho; ++x) fila[x] = (fila[x] != fondo) ^ invertir;
+  sumar_fila_simple(fila, arriba, ancho);
+}
+
+namespace {
+
 #if defined(__SSE2__)
-  if (rapido::elegido() == rapido::Camino::Simple) {
-    sumar_fila_simple(fila, arriba, ancho);
-    return;
-  }
+// The vector loop of both forms; `marcar` false leaves the bytes as read.
+template <bool marcar>
+void sumar_fila_sse2(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho, std::uint8_t fondo,
+                     bool invertir) noexcept {
+  const __m128i en_fondo = _mm_set1_epi8(static_cast<char>(fondo));
+  // (v != fondo) as 0 or 1, then flipped by the inversion's 0 or 1.
+  const __m128i uno = _mm_set1_epi8(1), vuelta = _mm_set1_epi8(invertir ? 1 : 0);
   __m128i acarreo = _mm_setzero_si128();  // the running count so far, in every byte
   std::size_t x = 0;
   for (; x + 16 <= ancho; x += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fila + x));
+    if constexpr (marcar) v = _mm_xor_si128(_mm_andnot_si128(_mm_cmpeq_epi8(v, en_fondo), uno), vuelta);
     v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
     v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
     v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
@@ -48,12 +64,30 @@ void sumar_fila(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t anch
   }
   std::uint8_t en_fila = static_cast<std::uint8_t>(_mm_cvtsi128_si32(acarreo));
   for (; x < ancho; ++x) {
-    en_fila = static_cast<std::uint8_t>(en_fila + fila[x]);
+    const std::uint8_t v = marcar ? static_cast<std::uint8_t>((fila[x] != fondo) ^ invertir) : fila[x];
+    en_fila = static_cast<std::uint8_t>(en_fila + v);
     fila[x] = static_cast<std::uint8_t>((arriba ? arriba[x] : 0) + en_fila);
   }
-#else
-  sumar_fila_simple(fila, arriba, ancho);
+}
 #endif
+
+}  // namespace
+
+void sumar_fila(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho) noexcept {
+#if defined(__SSE2__)
+  if (rapido::elegido() != rapido::Camino::Simple) return sumar_fila_sse2<false>(fila, arriba, ancho, 0, false);
+#endif
+  sumar_fila_simple(fila, arriba, ancho);
+}
+
+void sumar_fila_marcada(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho, std::uint8_t fondo,
+                        bool invertir) noexcept {
+#if defined(__SSE2__)
+  if (rapido::elegido() != rapido::Camino::Simple) {
+    return sumar_fila_sse2<true>(fila, arriba, ancho, fondo, invertir);
+  }
+#endif
+  sumar_fila_marcada_simple(fila, arriba, ancho, fondo, invertir);
 }
 
 }  // namespace tipomorfo::mascara

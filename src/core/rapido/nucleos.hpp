@@ -35,6 +35,14 @@ std::uint8_t sumas_cuadrados_rgba8_simple(const std::uint8_t* p, std::size_t n, 
 // byte is read before it is written, so the table can take the mask's place.
 void sumar_fila(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho) noexcept;
 void sumar_fila_simple(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho) noexcept;
+// The same after turning each mask byte v into (v != fondo) ^ invertir,
+// in the same pass: the mask's last step (the flood's reached background,
+// 2, or plain background, 0, becomes 0; the rest 1; all of it inverted on
+// request) fused with the table's.
+void sumar_fila_marcada(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho, std::uint8_t fondo,
+                        bool invertir) noexcept;
+void sumar_fila_marcada_simple(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho,
+                               std::uint8_t fondo, bool invertir) noexcept;
 
 // Mask bytes of pixels [x0, x1) of row y read back from the summed-area
 // table: `abajo` is table row y, `arriba` row y − 1 (null for the first row).

@@ -62,6 +62,32 @@ TEST(CaminosRapidos, FilaDeSumasEnSuSitioIgualQueLaSimpleYQueLaDefinicion) {
   }
 }
 
+TEST(CaminosRapidos, FilaDeSumasMarcadaIgualQueLaSimpleYQueMarcarAntes) {
+  // Flooded masks (0, 1 and reached background 2) and plain ones, with and
+  // without inversion: marking inside the pass equals marking first.
+  std::mt19937 azar(13);
+  for (std::size_t ancho : ANCHOS) {
+    for (const auto& [fondo, invertir] : std::vector<std::pair<std::uint8_t, bool>>{
+             {2, false}, {2, true}, {0, false}, {0, true}}) {
+      std::vector<std::uint8_t> fila = fila_al_azar(ancho, azar);
+      if (fondo == 2) {
+        for (auto& v : fila) v = v == 0 && azar() % 4 != 0 ? 2 : v;
+      }
+      std::vector<std::uint8_t> arriba(ancho);
+      for (auto& v : arriba) v = static_cast<std::uint8_t>(azar());
+      for (const std::uint8_t* a : std::vector<const std::uint8_t*>{nullptr, arriba.data()}) {
+        std::vector<std::uint8_t> rapida = fila, simple = fila, esperada = fila;
+        for (auto& v : esperada) v = (v != fondo) ^ invertir;
+        mascara::sumar_fila_simple(esperada.data(), a, ancho);
+        mascara::sumar_fila_marcada(rapida.data(), a, ancho, fondo, invertir);
+        mascara::sumar_fila_marcada_simple(simple.data(), a, ancho, fondo, invertir);
+        ASSERT_EQ(simple, esperada) << ancho << " " << int{fondo} << invertir;
+        ASSERT_EQ(rapida, simple) << ancho << " " << int{fondo} << invertir;
+      }
+    }
+  }
+}
+
 TEST(CaminosRapidos, PixelesDeSumasIgualQueLosSimplesYQueLaMascara) {
   std::mt19937 azar(23);
   for (std::size_t ancho : ANCHOS) {
