@@ -269,9 +269,15 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
 // Gives the whole pages of `v`'s buffer from byte `desde` to the end of its
 // capacity back to the system; the buffer stays allocated, and those bytes
 // hold nothing anyone may read until written again. Used once the mask and
-// its table have taken the place of samples that needed more room.
+// its table have taken the place of samples that needed more room. A
+// leftover under a huge page is kept: every page given back costs a fault
+// (and a page cleared by the system) when the allocator hands the same
+// bytes to the next drawing, which for a small picture weighed more than
+// the bytes saved for the rest of one call.
 void liberar_sobrante(BytesSinCeros& v, std::size_t desde_byte) noexcept {
-  if (desde_byte < v.capacity()) sistema::devolver_paginas(v.data() + desde_byte, v.capacity() - desde_byte);
+  if (desde_byte < v.capacity() && v.capacity() - desde_byte >= sistema::PAGINA_GRANDE) {
+    sistema::devolver_paginas(v.data() + desde_byte, v.capacity() - desde_byte);
+  }
 }
 
 }  // namespace
