@@ -27,7 +27,11 @@ namespace tipomorfo {
 namespace {
 
 // Widths around the vector lengths, and rows whose counts wrap past 256.
-constexpr std::size_t ANCHOS[] = {0, 1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 511, 512, 513, 1000, 4099};
+constexpr std::size_t ANCHOS[] = {0, 1, 2, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 511, 512, 513, 1000, 4099};
+
+// The row pass has an SSE2 loop (taken on the SSSE3 path) and an AVX2 one;
+// a path the processor lacks runs the widest one it has.
+constexpr rapido::Camino CAMINOS_DE_FILA[] = {rapido::Camino::Ssse3, rapido::Camino::Avx2};
 
 // A random mask row: sparse, dense or all figure, so that the running
 // count wraps around 256 once or many times.
@@ -47,16 +51,20 @@ TEST(CaminosRapidos, FilaDeSumasEnSuSitioIgualQueLaSimpleYQueLaDefinicion) {
       std::vector<std::uint8_t> arriba(ancho);
       for (auto& v : arriba) v = static_cast<std::uint8_t>(azar());
       for (const std::uint8_t* a : std::vector<const std::uint8_t*>{nullptr, arriba.data()}) {
-        std::vector<std::uint8_t> rapida = fila, simple = fila, esperada(ancho);
+        std::vector<std::uint8_t> simple = fila, esperada(ancho);
         std::uint8_t en_fila = 0;
         for (std::size_t x = 0; x < ancho; ++x) {
           en_fila = static_cast<std::uint8_t>(en_fila + fila[x]);
           esperada[x] = static_cast<std::uint8_t>((a ? a[x] : 0) + en_fila);
         }
-        mascara::sumar_fila(rapida.data(), a, ancho);
         mascara::sumar_fila_simple(simple.data(), a, ancho);
         ASSERT_EQ(simple, esperada) << ancho;
-        ASSERT_EQ(rapida, simple) << ancho;
+        for (const auto camino : CAMINOS_DE_FILA) {
+          const rapido::CaminoForzado forzado(camino);
+          std::vector<std::uint8_t> rapida = fila;
+          mascara::sumar_fila(rapida.data(), a, ancho);
+          ASSERT_EQ(rapida, simple) << ancho << " camino " << static_cast<int>(camino);
+        }
       }
     }
   }
@@ -76,13 +84,17 @@ TEST(CaminosRapidos, FilaDeSumasMarcadaIgualQueLaSimpleYQueMarcarAntes) {
       std::vector<std::uint8_t> arriba(ancho);
       for (auto& v : arriba) v = static_cast<std::uint8_t>(azar());
       for (const std::uint8_t* a : std::vector<const std::uint8_t*>{nullptr, arriba.data()}) {
-        std::vector<std::uint8_t> rapida = fila, simple = fila, esperada = fila;
+        std::vector<std::uint8_t> simple = fila, esperada = fila;
         for (auto& v : esperada) v = (v != fondo) ^ invertir;
         mascara::sumar_fila_simple(esperada.data(), a, ancho);
-        mascara::sumar_fila_marcada(rapida.data(), a, ancho, fondo, invertir);
         mascara::sumar_fila_marcada_simple(simple.data(), a, ancho, fondo, invertir);
         ASSERT_EQ(simple, esperada) << ancho << " " << int{fondo} << invertir;
-        ASSERT_EQ(rapida, simple) << ancho << " " << int{fondo} << invertir;
+        for (const auto camino : CAMINOS_DE_FILA) {
+          const rapido::CaminoForzado forzado(camino);
+          std::vector<std::uint8_t> rapida = fila;
+          mascara::sumar_fila_marcada(rapida.data(), a, ancho, fondo, invertir);
+          ASSERT_EQ(rapida, simple) << ancho << " " << int{fondo} << invertir << " camino " << static_cast<int>(camino);
+        }
       }
     }
   }
