@@ -81,4 +81,13 @@ bool figura_por_valor_vectorial(CaminoVectorial camino, const std::uint8_t* v, s
 std::size_t fin_de_ceros(const std::uint8_t* f, std::size_t x, std::size_t n, bool por_palabras) noexcept;
 std::size_t inicio_de_ceros(const std::uint8_t* f, std::size_t x, bool por_palabras) noexcept;
 
+// The flood's step over a run: writes `marca` (not 0) over the run of zero
+// bytes that starts at x (< n) and returns one past its end, as
+// fin_de_ceros would have found it. The fast one takes `camino` (the plain
+// loop for Simple, whole vector blocks for AVX2 where the processor has it,
+// words otherwise).
+std::size_t alcanzar_ceros(std::uint8_t* f, std::size_t x, std::size_t n, std::uint8_t marca,
+                           rapido::Camino camino) noexcept;
+std::size_t alcanzar_ceros_simple(std::uint8_t* f, std::size_t x, std::size_t n, std::uint8_t marca) noexcept;
+
 }  // namespace tipomorfo::mascara

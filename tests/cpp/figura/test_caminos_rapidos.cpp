@@ -171,6 +171,38 @@ TEST(CaminosRapidos, TramosDeCerosPorPalabrasIgualQueByteAByte) {
   }
 }
 
+TEST(CaminosRapidos, AlcanzarCerosIgualQueByteAByte) {
+  // Runs from one byte to past three vector blocks, started at every offset of
+  // a block, ended by figure, by reached background or by the row's end;
+  // the bytes after the run stay as they were.
+  std::mt19937 azar(17);
+  for (std::size_t largo : {1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 100}) {
+    for (std::size_t desde = 0; desde < 33; ++desde) {
+      for (const std::uint8_t fin : {1, 2, 0}) {
+        std::vector<std::uint8_t> f(desde + largo + 40);
+        for (auto& v : f) v = static_cast<std::uint8_t>(1 + azar() % 2);
+        std::fill(f.begin() + static_cast<std::ptrdiff_t>(desde),
+                  f.begin() + static_cast<std::ptrdiff_t>(desde + largo), 0);
+        // fin 0: the row ends right after the run.
+        const std::size_t n = fin == 0 ? desde + largo : f.size();
+        if (fin != 0) f[desde + largo] = fin;
+        std::vector<std::uint8_t> simple = f;
+        const std::size_t esperado = mascara::alcanzar_ceros_simple(simple.data(), desde, n, 2);
+        ASSERT_EQ(esperado, desde + largo);
+        for (std::size_t i = 0; i < f.size(); ++i) {
+          ASSERT_EQ(simple[i], i >= desde && i < desde + largo ? 2 : f[i]) << largo << " " << desde << " " << i;
+        }
+        for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Ssse3, rapido::Camino::Avx2}) {
+          std::vector<std::uint8_t> rapida = f;
+          ASSERT_EQ(mascara::alcanzar_ceros(rapida.data(), desde, n, 2, camino), esperado)
+              << largo << " " << desde << " camino " << static_cast<int>(camino);
+          ASSERT_EQ(rapida, simple) << largo << " " << desde << " camino " << static_cast<int>(camino);
+        }
+      }
+    }
+  }
+}
+
 TEST(CaminosRapidos, SumasDeCuadradosIgualQueLasSimples) {
   std::mt19937 azar(12);
   for (std::size_t n : {0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 64, 1024, 1031}) {
