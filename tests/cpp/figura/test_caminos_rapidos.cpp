@@ -263,11 +263,19 @@ TEST(CaminosRapidos, FiguraPorValorIgualQueLaSimple) {
       std::vector<std::uint8_t> valores(n);
       for (auto& v : valores) v = static_cast<std::uint8_t>(azar());
       if (n >= 2) valores[0] = 0, valores[n - 1] = 255;
-      std::vector<std::uint8_t> simple(n, 7), elegida(n, 8);
+      std::vector<std::uint8_t> simple(n, 7);
       mascara::figura_por_valor_simple(valores.data(), n, figura, simple.data());
       for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(simple[i], figura[valores[i]]);
-      mascara::figura_por_valor(valores.data(), n, figura, elegida.data());
-      EXPECT_EQ(elegida, simple) << n;
+      // Every path's choice (a table with one run of 0s is a comparison
+      // a byte, on 16 or 32 bytes a step), elsewhere and in place.
+      for (const auto camino : {rapido::Camino::Ssse3, rapido::Camino::Avx2}) {
+        const rapido::CaminoForzado forzado(camino);
+        std::vector<std::uint8_t> elegida(n, 8), encima = valores;
+        mascara::figura_por_valor(valores.data(), n, figura, elegida.data());
+        EXPECT_EQ(elegida, simple) << n << " camino " << static_cast<int>(camino);
+        mascara::figura_por_valor(encima.data(), n, figura, encima.data());
+        EXPECT_EQ(encima, simple) << n << " sobre los valores, camino " << static_cast<int>(camino);
+      }
       for (const auto camino : {mascara::CaminoVectorial::Ssse3, mascara::CaminoVectorial::Avx2}) {
         std::vector<std::uint8_t> vectorial(n, 9), encima = valores;
         if (!mascara::figura_por_valor_vectorial(camino, valores.data(), n, figura, vectorial.data())) continue;
