@@ -19,8 +19,10 @@
 namespace tipomorfo::sistema {
 
 inline constexpr std::size_t PAGINA_GRANDE = std::size_t{2} << 20;
-// From this size on a block is worth aligning and advising.
-inline constexpr std::size_t BLOQUE_GRANDE = 4 * PAGINA_GRANDE;
+// From this size on a block is worth aligning and advising: one huge page
+// spares 512 faults, and a 3-megapixel grey picture's samples and mask
+// (3 MB each) took some 1,500 faults a coloured drawing under 4 KiB pages.
+inline constexpr std::size_t BLOQUE_GRANDE = PAGINA_GRANDE;
 
 // The system's page size in bytes.
 std::size_t tamano_pagina() noexcept;

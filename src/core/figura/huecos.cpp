@@ -68,8 +68,8 @@ class Inundacion {
       if (cero == nullptr) break;
       x = static_cast<std::size_t>(static_cast<const std::uint8_t*>(cero) - fila);
       const std::size_t izq = inicio_de_ceros(fila, x, por_palabras_);
-      const std::size_t der = fin_de_ceros(fila, x, ancho_, por_palabras_) - 1;
-      std::memset(fila + izq, ALCANZADO, der - izq + 1);
+      const std::size_t der = alcanzar_ceros(fila, x, ancho_, ALCANZADO, camino_) - 1;
+      std::memset(fila + izq, ALCANZADO, x - izq);
       if (t.dy == 0) {
         hacia(y, -1, izq, der);
         hacia(y, 1, izq, der);
@@ -87,7 +87,8 @@ class Inundacion {
   std::size_t alto_;
   std::vector<Tramo<I>> pendientes_;
   std::size_t maximo_ = 0;
-  const bool por_palabras_ = rapido::elegido() != rapido::Camino::Simple;
+  const rapido::Camino camino_ = rapido::elegido();
+  const bool por_palabras_ = camino_ != rapido::Camino::Simple;
 };
 
 template <class I>

@@ -61,11 +61,10 @@ void recorrer_borde(std::size_t ancho, std::size_t alto, F&& f) {
 }
 
 // Writes the summed-area table of the mask over the mask in `sumas`, row
-// by row from the top, writing final(v) over every mask byte v of a row
-// just before the row becomes table, so that the last per-pixel step of the
-// mask shares the pass.
-template <class F>
-void construir_sumas_con(Silueta& silueta, F&& final) {
+// by row from the top. With `marcar`, every mask byte v of a row becomes
+// (v != fondo) ^ invertir just before the row becomes table, so that the
+// last per-pixel step of the mask shares the pass.
+void construir_sumas_de(Silueta& silueta, bool marcar, std::uint8_t fondo = 0, bool invertir = false) {
   const std::size_t ancho = silueta.ancho_px;
   const std::size_t alto = silueta.alto_px;
   auto& sumas = silueta.sumas;
@@ -76,8 +75,12 @@ void construir_sumas_con(Silueta& silueta, F&& final) {
   std::uint8_t* s = sumas.data();
   for (std::size_t y = 0; y < alto; ++y) {
     std::uint8_t* fila = s + y * ancho;
-    for (std::size_t x = 0; x < ancho; ++x) fila[x] = final(fila[x]);
-    mascara::sumar_fila(fila, y == 0 ? nullptr : fila - ancho, ancho);
+    const std::uint8_t* arriba = y == 0 ? nullptr : fila - ancho;
+    if (marcar) {
+      mascara::sumar_fila_marcada(fila, arriba, ancho, fondo, invertir);
+    } else {
+      mascara::sumar_fila(fila, arriba, ancho);
+    }
   }
 }
 
@@ -270,9 +273,15 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
 // Gives the whole pages of `v`'s buffer from byte `desde` to the end of its
 // capacity back to the system; the buffer stays allocated, and those bytes
 // hold nothing anyone may read until written again. Used once the mask and
-// its table have taken the place of samples that needed more room.
+// its table have taken the place of samples that needed more room. A
+// leftover under a huge page is kept: every page given back costs a fault
+// (and a page cleared by the system) when the allocator hands the same
+// bytes to the next drawing, which for a small picture weighed more than
+// the bytes saved for the rest of one call.
 void liberar_sobrante(BytesSinCeros& v, std::size_t desde_byte) noexcept {
-  if (desde_byte < v.capacity()) sistema::devolver_paginas(v.data() + desde_byte, v.capacity() - desde_byte);
+  if (desde_byte < v.capacity() && v.capacity() - desde_byte >= sistema::PAGINA_GRANDE) {
+    sistema::devolver_paginas(v.data() + desde_byte, v.capacity() - desde_byte);
+  }
 }
 
 }  // namespace
@@ -337,12 +346,15 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   // The hole fill's last step (reached background, 2, stays background;
   // figure and unreached holes become figure) and the inversion share the
   // pass that writes the summed-area table over the mask.
-  const std::uint8_t inv = opciones.invertir ? 1 : 0;
+  // The mask holds 0 and 1 (and 2 once flooded), so background is the one
+  // value `fondo` and everything else is figure.
   if (!opciones.huecos) {
     mascara::marcar_fondo_exterior(m, ancho, alto);
-    construir_sumas_con(s, [inv](std::uint8_t v) -> std::uint8_t { return (v != 2) ^ inv; });
+    construir_sumas_de(s, true, 2, opciones.invertir);
+  } else if (opciones.invertir) {
+    construir_sumas_de(s, true, 0, true);
   } else {
-    construir_sumas_con(s, [inv](std::uint8_t v) -> std::uint8_t { return v ^ inv; });
+    construir_sumas_de(s, false);
   }
   // Samples of more than a byte a pixel leave room behind the table.
   liberar_sobrante(s.sumas, n);
@@ -367,7 +379,7 @@ void Silueta::tramo_mascara(std::uint64_t y, std::uint64_t x0, std::uint64_t x1,
 
 void construir_sumas(Silueta& silueta, BytesSinCeros mascara) {
   silueta.sumas = std::move(mascara);
-  construir_sumas_con(silueta, [](std::uint8_t v) { return v; });
+  construir_sumas_de(silueta, false);
 }
 
 }  // namespace tipomorfo

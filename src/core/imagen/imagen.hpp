@@ -94,7 +94,7 @@ enum class Profundidad : bool { Completa, Ocho };
 
 // Resizes a picture-sized byte buffer to `bytes` bytes WITHOUT zeroing the
 // bytes it adds: for a buffer that is then written whole (by a decoder, or
-// as a mask) before any byte is read. A buffer of 8 MiB or more is
+// as a mask) before any byte is read. A buffer of 2 MiB or more is
 // advised for huge pages before it is first touched.
 void dimensionar_muestras(BytesSinCeros& muestras, std::size_t bytes);
 // The same for a picture kept as indices: `pixeles` bytes (unwritten), in

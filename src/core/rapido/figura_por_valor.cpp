@@ -6,7 +6,8 @@
 // nearest to it, so above a threshold the figure of a grey picture is every
 // level outside one range: 0s on one cyclic run of values, 1s on the rest.
 // Such a table is one subtraction and one comparison a byte, which the
-// compiler spreads over vector registers.
+// compiler spreads over the baseline's 16-byte registers; the AVX2 path
+// does the same 32 bytes a step.
 //
 // Any other table (a palette's) is kept as 256 bits in two byte shuffles:
 // for v = 16h + l, byte l of the low table holds the entries 16h + l for
@@ -47,6 +48,22 @@ void figura_por_valor_simple(const std::uint8_t* v, std::size_t n, const std::ui
 
 #if TM_X86
 namespace {
+
+// por_comparacion 32 bytes a step: x ≥ ceros (unsigned) is max(x, ceros) == x.
+__attribute__((target("avx2"))) void por_comparacion_avx2(const std::uint8_t* v, std::size_t n,
+                                                          std::uint8_t desde, std::uint8_t ceros,
+                                                          std::uint8_t* m) noexcept {
+  const __m256i d = _mm256_set1_epi8(static_cast<char>(desde)), c = _mm256_set1_epi8(static_cast<char>(ceros)),
+                uno = _mm256_set1_epi8(1);
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i x = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i)), d);
+    const __m256i si = _mm256_cmpeq_epi8(_mm256_max_epu8(x, c), x);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(m + i), _mm256_and_si256(si, uno));
+  }
+  _mm256_zeroupper();
+  for (; i < n; ++i) m[i] = static_cast<std::uint8_t>(v[i] - desde) >= ceros;
+}
 
 // The two 16-byte bit tables: bajo[l] bit h = figura[16h + l] (h < 8),
 // alto[l] bit h − 8 (h ≥ 8).
@@ -161,6 +178,11 @@ void figura_por_valor(const std::uint8_t* v, std::size_t n, const std::uint8_t (
     // One answer for every value; no bytes may come with no buffer at all.
     if (n > 0) std::memset(m, figura[0], n);
   } else if (cambios == 2) {
+#if TM_X86
+    if (rapido::elegido() == rapido::Camino::Avx2) {
+      return por_comparacion_avx2(v, n, static_cast<std::uint8_t>(desde), static_cast<std::uint8_t>(ceros), m);
+    }
+#endif
     por_comparacion(v, n, static_cast<std::uint8_t>(desde), static_cast<std::uint8_t>(ceros), m);
   } else if (!figura_por_valor_vectorial(rapido::elegido(), v, n, figura, m)) {
     figura_por_valor_simple(v, n, figura, m);

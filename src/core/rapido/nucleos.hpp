@@ -58,6 +58,14 @@ bool distancias_de_sumas_vectorial(CaminoVectorial camino, const std::uint32_t* 
 // byte is read before it is written, so the table can take the mask's place.
 void sumar_fila(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho) noexcept;
 void sumar_fila_simple(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho) noexcept;
+// The same after turning each mask byte v into (v != fondo) ^ invertir,
+// in the same pass: the mask's last step (the flood's reached background,
+// 2, or plain background, 0, becomes 0; the rest 1; all of it inverted on
+// request) fused with the table's.
+void sumar_fila_marcada(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho, std::uint8_t fondo,
+                        bool invertir) noexcept;
+void sumar_fila_marcada_simple(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho,
+                               std::uint8_t fondo, bool invertir) noexcept;
 
 // Mask bytes of pixels [x0, x1) of row y read back from the summed-area
 // table: `abajo` is table row y, `arriba` row y − 1 (null for the first row).
@@ -95,5 +103,14 @@ bool figura_por_valor_vectorial(CaminoVectorial camino, const std::uint8_t* v, s
 // little-endian machines; `por_palabras` false takes the plain byte loop.
 std::size_t fin_de_ceros(const std::uint8_t* f, std::size_t x, std::size_t n, bool por_palabras) noexcept;
 std::size_t inicio_de_ceros(const std::uint8_t* f, std::size_t x, bool por_palabras) noexcept;
+
+// The flood's step over a run: writes `marca` (not 0) over the run of zero
+// bytes that starts at x (< n) and returns one past its end, as
+// fin_de_ceros would have found it. The fast one takes `camino` (the plain
+// loop for Simple, whole vector blocks for AVX2 where the processor has it,
+// words otherwise).
+std::size_t alcanzar_ceros(std::uint8_t* f, std::size_t x, std::size_t n, std::uint8_t marca,
+                           rapido::Camino camino) noexcept;
+std::size_t alcanzar_ceros_simple(std::uint8_t* f, std::size_t x, std::size_t n, std::uint8_t marca) noexcept;
 
 }  // namespace tipomorfo::mascara

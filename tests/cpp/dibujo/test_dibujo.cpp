@@ -129,7 +129,7 @@ TEST(Dibujo, Color) {
 // letter count included).
 TEST(Dibujo, AnchoAutomaticoIgualQueLaBiseccionSimple) {
   std::mt19937 azar(18);
-  const std::vector<ImagenDecodificada> imagenes = {
+  std::vector<ImagenDecodificada> imagenes = {
       gris(1, 1, {{0, 0, 1, 1}}),
       gris(64, 48, {{20, 10, 44, 40}}),
       gris(64, 48, {}),
@@ -141,6 +141,13 @@ TEST(Dibujo, AnchoAutomaticoIgualQueLaBiseccionSimple) {
       // A row of 256 figure pixels among empty ones: its count wraps to 0.
       gris(256, 9, {{0, 4, 256, 5}}),
   };
+  // Scattered specks and bars, so that neighbouring blocks hold unlike counts.
+  std::vector<Caja> motas;
+  for (int k = 0; k < 300; ++k) {
+    const std::uint32_t x = azar() % 190, y = azar() % 140;
+    motas.push_back({x, y, x + 1 + static_cast<std::uint32_t>(azar() % 9), y + 1 + static_cast<std::uint32_t>(azar() % 3)});
+  }
+  imagenes.push_back(gris(200, 150, motas));
   for (const ImagenDecodificada& im : imagenes) {
     for (float aspecto : {0.8f, 2.0f, 5.5f}) {
       const Silueta s = *extraer_silueta(im, opciones(Ancho::Auto(), aspecto));

@@ -27,7 +27,11 @@ namespace tipomorfo {
 namespace {
 
 // Widths around the vector lengths, and rows whose counts wrap past 256.
-constexpr std::size_t ANCHOS[] = {0, 1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 511, 512, 513, 1000, 4099};
+constexpr std::size_t ANCHOS[] = {0, 1, 2, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 511, 512, 513, 1000, 4099};
+
+// The row pass has an SSE2 loop (taken on the SSSE3 path) and an AVX2 one;
+// a path the processor lacks runs the widest one it has.
+constexpr rapido::Camino CAMINOS_DE_FILA[] = {rapido::Camino::Ssse3, rapido::Camino::Avx2};
 
 // A random mask row: sparse, dense or all figure, so that the running
 // count wraps around 256 once or many times.
@@ -47,16 +51,50 @@ TEST(CaminosRapidos, FilaDeSumasEnSuSitioIgualQueLaSimpleYQueLaDefinicion) {
       std::vector<std::uint8_t> arriba(ancho);
       for (auto& v : arriba) v = static_cast<std::uint8_t>(azar());
       for (const std::uint8_t* a : std::vector<const std::uint8_t*>{nullptr, arriba.data()}) {
-        std::vector<std::uint8_t> rapida = fila, simple = fila, esperada(ancho);
+        std::vector<std::uint8_t> simple = fila, esperada(ancho);
         std::uint8_t en_fila = 0;
         for (std::size_t x = 0; x < ancho; ++x) {
           en_fila = static_cast<std::uint8_t>(en_fila + fila[x]);
           esperada[x] = static_cast<std::uint8_t>((a ? a[x] : 0) + en_fila);
         }
-        mascara::sumar_fila(rapida.data(), a, ancho);
         mascara::sumar_fila_simple(simple.data(), a, ancho);
         ASSERT_EQ(simple, esperada) << ancho;
-        ASSERT_EQ(rapida, simple) << ancho;
+        for (const auto camino : CAMINOS_DE_FILA) {
+          const rapido::CaminoForzado forzado(camino);
+          std::vector<std::uint8_t> rapida = fila;
+          mascara::sumar_fila(rapida.data(), a, ancho);
+          ASSERT_EQ(rapida, simple) << ancho << " camino " << static_cast<int>(camino);
+        }
+      }
+    }
+  }
+}
+
+TEST(CaminosRapidos, FilaDeSumasMarcadaIgualQueLaSimpleYQueMarcarAntes) {
+  // Flooded masks (0, 1 and reached background 2) and plain ones, with and
+  // without inversion: marking inside the pass equals marking first.
+  std::mt19937 azar(13);
+  for (std::size_t ancho : ANCHOS) {
+    for (const auto& [fondo, invertir] : std::vector<std::pair<std::uint8_t, bool>>{
+             {2, false}, {2, true}, {0, false}, {0, true}}) {
+      std::vector<std::uint8_t> fila = fila_al_azar(ancho, azar);
+      if (fondo == 2) {
+        for (auto& v : fila) v = v == 0 && azar() % 4 != 0 ? 2 : v;
+      }
+      std::vector<std::uint8_t> arriba(ancho);
+      for (auto& v : arriba) v = static_cast<std::uint8_t>(azar());
+      for (const std::uint8_t* a : std::vector<const std::uint8_t*>{nullptr, arriba.data()}) {
+        std::vector<std::uint8_t> simple = fila, esperada = fila;
+        for (auto& v : esperada) v = (v != fondo) ^ invertir;
+        mascara::sumar_fila_simple(esperada.data(), a, ancho);
+        mascara::sumar_fila_marcada_simple(simple.data(), a, ancho, fondo, invertir);
+        ASSERT_EQ(simple, esperada) << ancho << " " << int{fondo} << invertir;
+        for (const auto camino : CAMINOS_DE_FILA) {
+          const rapido::CaminoForzado forzado(camino);
+          std::vector<std::uint8_t> rapida = fila;
+          mascara::sumar_fila_marcada(rapida.data(), a, ancho, fondo, invertir);
+          ASSERT_EQ(rapida, simple) << ancho << " " << int{fondo} << invertir << " camino " << static_cast<int>(camino);
+        }
       }
     }
   }
@@ -133,6 +171,38 @@ TEST(CaminosRapidos, TramosDeCerosPorPalabrasIgualQueByteAByte) {
   }
 }
 
+TEST(CaminosRapidos, AlcanzarCerosIgualQueByteAByte) {
+  // Runs from one byte to past three vector blocks, started at every offset of
+  // a block, ended by figure, by reached background or by the row's end;
+  // the bytes after the run stay as they were.
+  std::mt19937 azar(17);
+  for (std::size_t largo : {1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 100}) {
+    for (std::size_t desde = 0; desde < 33; ++desde) {
+      for (const std::uint8_t fin : {1, 2, 0}) {
+        std::vector<std::uint8_t> f(desde + largo + 40);
+        for (auto& v : f) v = static_cast<std::uint8_t>(1 + azar() % 2);
+        std::fill(f.begin() + static_cast<std::ptrdiff_t>(desde),
+                  f.begin() + static_cast<std::ptrdiff_t>(desde + largo), 0);
+        // fin 0: the row ends right after the run.
+        const std::size_t n = fin == 0 ? desde + largo : f.size();
+        if (fin != 0) f[desde + largo] = fin;
+        std::vector<std::uint8_t> simple = f;
+        const std::size_t esperado = mascara::alcanzar_ceros_simple(simple.data(), desde, n, 2);
+        ASSERT_EQ(esperado, desde + largo);
+        for (std::size_t i = 0; i < f.size(); ++i) {
+          ASSERT_EQ(simple[i], i >= desde && i < desde + largo ? 2 : f[i]) << largo << " " << desde << " " << i;
+        }
+        for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Ssse3, rapido::Camino::Avx2}) {
+          std::vector<std::uint8_t> rapida = f;
+          ASSERT_EQ(mascara::alcanzar_ceros(rapida.data(), desde, n, 2, camino), esperado)
+              << largo << " " << desde << " camino " << static_cast<int>(camino);
+          ASSERT_EQ(rapida, simple) << largo << " " << desde << " camino " << static_cast<int>(camino);
+        }
+      }
+    }
+  }
+}
+
 TEST(CaminosRapidos, SumasDeCuadradosIgualQueLasSimples) {
   std::mt19937 azar(12);
   for (std::size_t n : {0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 64, 1024, 1031}) {
@@ -193,11 +263,19 @@ TEST(CaminosRapidos, FiguraPorValorIgualQueLaSimple) {
       std::vector<std::uint8_t> valores(n);
       for (auto& v : valores) v = static_cast<std::uint8_t>(azar());
       if (n >= 2) valores[0] = 0, valores[n - 1] = 255;
-      std::vector<std::uint8_t> simple(n, 7), elegida(n, 8);
+      std::vector<std::uint8_t> simple(n, 7);
       mascara::figura_por_valor_simple(valores.data(), n, figura, simple.data());
       for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(simple[i], figura[valores[i]]);
-      mascara::figura_por_valor(valores.data(), n, figura, elegida.data());
-      EXPECT_EQ(elegida, simple) << n;
+      // Every path's choice (a table with one run of 0s is a comparison
+      // a byte, on 16 or 32 bytes a step), elsewhere and in place.
+      for (const auto camino : {rapido::Camino::Ssse3, rapido::Camino::Avx2}) {
+        const rapido::CaminoForzado forzado(camino);
+        std::vector<std::uint8_t> elegida(n, 8), encima = valores;
+        mascara::figura_por_valor(valores.data(), n, figura, elegida.data());
+        EXPECT_EQ(elegida, simple) << n << " camino " << static_cast<int>(camino);
+        mascara::figura_por_valor(encima.data(), n, figura, encima.data());
+        EXPECT_EQ(encima, simple) << n << " sobre los valores, camino " << static_cast<int>(camino);
+      }
       for (const auto camino : {mascara::CaminoVectorial::Ssse3, mascara::CaminoVectorial::Avx2}) {
         std::vector<std::uint8_t> vectorial(n, 9), encima = valores;
         if (!mascara::figura_por_valor_vectorial(camino, valores.data(), n, figura, vectorial.data())) continue;
