@@ -67,6 +67,7 @@ class Bits {
 }  // namespace
 
 FinLzw decodificar_lzw(int minimo, FuenteLzw& fuente, std::uint8_t* salida, std::uint64_t pixeles) {
+  if (minimo < 1 || minimo > BITS_MAXIMOS - 1) return FinLzw::Ajeno;
   const unsigned limpiar = 1u << minimo;
   const unsigned fin_codigos = limpiar + 1;
   // A string's first occurrence in the output: its offset and length.

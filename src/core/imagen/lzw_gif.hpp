@@ -16,9 +16,10 @@
 // is an early end; codes past the last pixel are not read. Two kinds of
 // stream are answered Ajeno, for the caller to decode again with the
 // library: a code past the next free one (damage the library turns into
-// indices of its own), and any code after the table's last code is defined
-// without a clear code (the library keeps redefining that last code). A
-// test holds the two equal on a table of streams.
+// indices of its own), any code after the table's last code is defined
+// without a clear code (the library keeps redefining that last code), and
+// a minimum code size outside 1 … 11. A test holds the two equal on a
+// table of streams.
 #pragma once
 
 #include <cstddef>
@@ -47,8 +48,8 @@ enum class FinLzw : std::uint8_t {
 };
 
 // Decodes `pixeles` indices into salida[0, pixeles) for a minimum code size
-// of `minimo` (2 … 8 in well-formed files; 1 … 11 decoded). On anything but
-// Completo the output is partly written.
+// of `minimo` (2 … 8 in well-formed files). On anything but Completo the
+// output is partly written.
 FinLzw decodificar_lzw(int minimo, FuenteLzw& fuente, std::uint8_t* salida, std::uint64_t pixeles);
 
 }  // namespace tipomorfo::imagen_interna
