@@ -240,13 +240,13 @@ TEST(LzwGif, ComoLaBibliotecaEnCodigosDanados) {
     Codificacion c;
   };
   std::vector<Caso> casos = {
-      {"exact, no end code", w * h, {.fin = false}},
+      {"exact, no end code", w * h, {.fin = false, .ajenos = {}}},
       {"fewer indices", w * h - 1, {}},
-      {"fewer indices, no end code", w * h - 40, {.fin = false}},
+      {"fewer indices, no end code", w * h - 40, {.fin = false, .ajenos = {}}},
       {"more indices", w * h + 500, {}},
-      {"more indices, no end code", w * h + 500, {.fin = false}},
+      {"more indices, no end code", w * h + 500, {.fin = false, .ajenos = {}}},
       {"nothing", 0, {}},
-      {"nothing at all", 0, {.limpiar_al_empezar = false, .fin = false}},
+      {"nothing at all", 0, {.limpiar_al_empezar = false, .fin = false, .ajenos = {}}},
   };
   // Codes right after the first clear: an end code, a second clear, a
   // table code before any string, the next free code, past it.
