@@ -117,7 +117,12 @@ FinLzw decodificar_lzw(int minimo, FuenteLzw& fuente, std::uint8_t* salida, std:
       const std::uint8_t* origen = salida + inicio[codigo];
       std::uint8_t* destino = salida + pos;
       if (largo_codigo <= 16 && pixeles - pos >= 16) {
-        std::memcpy(destino, origen, 16);  // the source ends before pos: no overlap within the copy
+        // Sixteen bytes loaded, then stored: the string's own bytes end
+        // before pos, and what lands past it is written over by the codes
+        // that follow (it is inside the output, which they fill).
+        std::uint8_t tramo[16];
+        std::memcpy(tramo, origen, 16);
+        std::memcpy(destino, tramo, 16);
       } else {
         std::memcpy(destino, origen, static_cast<std::size_t>(std::min(largo_codigo, pixeles - pos)));
       }
