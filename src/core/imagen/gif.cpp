@@ -46,7 +46,7 @@ int leer(GifFileType* gif, GifByteType* destino, int n) {
     l->agotado = true;
     k = quedan;
   }
-  std::memcpy(destino, l->datos.data() + l->pos, k);
+  if (k > 0) std::memcpy(destino, l->datos.data() + l->pos, k);  // no bytes may have no buffer
   l->pos += k;
   return static_cast<int>(k);
 }
