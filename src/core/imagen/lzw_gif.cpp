@@ -37,11 +37,14 @@ class Bits {
       }
       if (final_ - p_ >= 8) {
         // As many whole bytes as fit above the n_ bits held (n_ < 12).
-        std::uint64_t v;
-        std::memcpy(&v, p_, 8);
+        std::uint64_t v = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+          std::memcpy(&v, p_, 8);
+        } else {
+          for (int i = 0; i < 8; ++i) v |= std::uint64_t{p_[i]} << (8 * i);
+        }
         const int bytes = (63 - n_) >> 3;
         v &= (std::uint64_t{1} << (bytes * 8)) - 1;
-        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
         acumulado_ |= v << n_;
         p_ += bytes;
         n_ += bytes * 8;
