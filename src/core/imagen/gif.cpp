@@ -9,7 +9,7 @@
 // and decoded by our own LZW decoder (lzw_gif.hpp) straight into the rows,
 // giflib's line decoder being the plain twin. Working memory beyond the
 // canvas is one line of indices and fixed LZW tables (an interlaced frame
-// also keeps its row order: four bytes a row).
+// also keeps its row order, four bytes a row, and one spare row).
 //
 // Truncation: giflib pulls bytes through our reader; a read past the end of
 // the data fails there and is reported as an unexpected end of input. A
@@ -66,6 +66,10 @@ ErrorDibujo error_gif(int codigo, const Lector& l) {
   return error_formato(Formato::Gif, texto ? texto : "");
 }
 
+// An interlaced image's four passes: their first row and their step.
+constexpr int INICIO_PASADA[] = {0, 4, 2, 1};
+constexpr int PASO_PASADA[] = {8, 8, 4, 2};
+
 // The image's code stream as giflib hands it over raw: the first sub-block
 // from DGifGetCode, the others from DGifGetCodeNext.
 class BloquesGif final : public FuenteLzw {
@@ -121,7 +125,7 @@ std::optional<ErrorDibujo> indices_lzw(bool& rehacer, GifFileType* gif, const Le
       rehacer = true;
       return std::nullopt;
     case FinLzw::Defecto:
-    case FinLzw::SinDatos:
+    case FinLzw::SinDatos:  // giflib's word for sub-blocks that end early too
       return error_gif(D_GIF_ERR_IMAGE_DEFECT, lector);
     case FinLzw::FinAntes:
       return error_gif(D_GIF_ERR_EOF_TOO_SOON, lector);
@@ -131,10 +135,10 @@ std::optional<ErrorDibujo> indices_lzw(bool& rehacer, GifFileType* gif, const Le
     // followed once through one spare row.
     std::vector<std::uint32_t> fila;
     fila.reserve(alto);
-    static constexpr int INICIO[] = {0, 4, 2, 1};
-    static constexpr int PASO[] = {8, 8, 4, 2};
     for (int pasada = 0; pasada < 4; ++pasada) {
-      for (std::uint64_t y = INICIO[pasada]; y < alto; y += PASO[pasada]) fila.push_back(static_cast<std::uint32_t>(y));
+      for (std::uint64_t y = INICIO_PASADA[pasada]; y < alto; y += PASO_PASADA[pasada]) {
+        fila.push_back(static_cast<std::uint32_t>(y));
+      }
     }
     std::vector<std::uint8_t> libre(ancho);
     std::vector<bool> hecha(alto, false);
@@ -199,12 +203,10 @@ Resultado<ImagenDecodificada> decodificar(Datos datos, bool simple) {
   // Lines in file order: row by row, or the four passes of an interlaced
   // image; each goes where destino(y) says.
   auto leer_lineas = [&](auto&& destino, auto&& tras_linea) -> std::optional<ErrorDibujo> {
-    static constexpr int INICIO[] = {0, 4, 2, 1};
-    static constexpr int PASO[] = {8, 8, 4, 2};
     const int pasadas = desc.Interlace ? 4 : 1;
     for (int pasada = 0; pasada < pasadas; ++pasada) {
-      const std::uint64_t inicio = desc.Interlace ? INICIO[pasada] : 0;
-      const std::uint64_t paso = desc.Interlace ? PASO[pasada] : 1;
+      const std::uint64_t inicio = desc.Interlace ? INICIO_PASADA[pasada] : 0;
+      const std::uint64_t paso = desc.Interlace ? PASO_PASADA[pasada] : 1;
       for (std::uint64_t y = inicio; y < filas; y += paso) {
         if (DGifGetLine(gif.get(), destino(y), desc.Width) == GIF_ERROR) return error_gif(gif->Error, lector);
         tras_linea(y);
