@@ -105,7 +105,18 @@ FinLzw decodificar_lzw(int minimo, FuenteLzw& fuente, std::uint8_t* salida, std:
       continue;
     }
     if (codigo == fin_codigos) return FinLzw::FinAntes;
-    if (lleno) return FinLzw::Ajeno;
+    if (lleno) {
+      // Every code is defined and none is added until a clear code.
+      std::uint64_t l = 1;
+      if (codigo < limpiar) {
+        salida[pos] = static_cast<std::uint8_t>(codigo);
+      } else {
+        l = largo[codigo];
+        std::memcpy(salida + pos, salida + inicio[codigo], static_cast<std::size_t>(std::min(l, pixeles - pos)));
+      }
+      pos += l;
+      continue;
+    }
     const unsigned nuevo = cuenta - 2;  // the code this one defines
 
     std::uint64_t largo_codigo;

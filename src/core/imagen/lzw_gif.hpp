@@ -11,15 +11,14 @@
 //
 // The rules are those of the library's own line decoder, which stays the
 // plain twin (gif.cpp): codes start one bit wider than the minimum code
-// size and grow up to 12 bits; a table code before any string is damage;
-// the end code before the last pixel, or the sub-blocks ending before it,
-// is an early end; codes past the last pixel are not read. Two kinds of
-// stream are answered Ajeno, for the caller to decode again with the
-// library: a code past the next free one (damage the library turns into
-// indices of its own), any code after the table's last code is defined
-// without a clear code (the library keeps redefining that last code), and
-// a minimum code size outside 1 … 11. A test holds the two equal on a
-// table of streams.
+// size and grow up to 12 bits; a full table keeps its codes, adding none,
+// until a clear code (deferred clear); a table code before any string is
+// damage; the end code before the last pixel, or the sub-blocks ending
+// before it, is an early end; codes past the last pixel are not read. Two
+// kinds of stream are answered Ajeno, for the caller to decode again with
+// the library: a code past the next free one (damage the library turns
+// into indices of its own), and a minimum code size outside 1 … 11. A test
+// holds the two equal on a table of streams.
 #pragma once
 
 #include <cstddef>

@@ -183,9 +183,7 @@ TEST(LzwGif, ComoLaBibliotecaEnCodigosBienFormados) {
           for (bool entrelazada : {false, true}) {
             igual(gif(t.w, t.h, entrelazada, minimo, codigos, bloques, variante == 0 ? 3 : -1), caso);
           }
-          // Ours decodes these itself (a full table has a clear code after
-          // it), to the very indices encoded.
-          if (!c.limpiar_lleno) continue;
+          // Ours decodes these itself, to the very indices encoded.
           Bloques fuente(codigos, bloques);
           std::vector<std::uint8_t> salida(px.size());
           ASSERT_EQ(imagen_interna::decodificar_lzw(minimo, fuente, salida.data(), salida.size()),
@@ -269,6 +267,27 @@ TEST(LzwGif, ComoLaBibliotecaEnCodigosDanados) {
     const Bytes codigos = lzw(pocos, c);
     igual(gif(w, h, false, minimo, codigos), "minimum " + std::to_string(minimo));
     igual(gif(w, h, false, minimo, Bytes(600, 0x55)), "minimum " + std::to_string(minimo) + ", any bytes");
+  }
+}
+
+// Bytes changed at random in a stream whose table fills with no clear code
+// after it.
+TEST(LzwGif, ComoLaBibliotecaConLaTablaLlenaAlterada) {
+  std::mt19937 azar(19);
+  const std::uint32_t w = 120, h = 100;
+  const auto px = indices(std::size_t{w} * h, 0, 8, azar);
+  Codificacion c;
+  c.limpiar_lleno = false;
+  const Bytes codigos = lzw(px, c);
+  const Bytes archivo = gif(w, h, false, 8, codigos);
+  igual(archivo, "intact");
+  const std::size_t datos = archivo.size() - codigos.size() - codigos.size() / 255 - 3;
+  for (int k = 0; k < 3000; ++k) {
+    Bytes alterado = archivo;
+    // Mostly past the point where the table fills (about 3,840 codes in).
+    const std::size_t desde = datos + (k % 4 ? (archivo.size() - datos) * 3 / 4 : 0);
+    for (int j = 0; j <= k % 3; ++j) alterado[desde + azar() % (archivo.size() - 2 - desde)] = static_cast<std::uint8_t>(azar());
+    igual(alterado, "changed bytes, round " + std::to_string(k));
   }
 }
 
