@@ -1,7 +1,8 @@
 // Picture bytes -> cargar_imagen -> dibujar_texto. The first bytes choose the
 // drawing options, so option combinations are explored with the pictures.
 // A BMP is also decoded as if read from a file and by the plain twin of the
-// row loops; any difference from the decode in memory is a finding.
+// row loops, and a GIF by both our LZW decoder and giflib's line decoder;
+// any difference between the two ways is a finding.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -32,8 +33,8 @@ constexpr std::uint64_t PIXELES_DECLARADOS = 1u << 20;
 constexpr std::uint64_t PIXELES_DIBUJO = 1u << 16;
 constexpr std::uint64_t CELDAS_DIBUJO = 1u << 15;
 
-// What must come out the same however a BMP is decoded: the error text, or
-// the picture.
+// What must come out the same however a BMP or a GIF is decoded: the error
+// text, or the picture.
 std::string resumen(const Resultado<ImagenDecodificada>& r) {
   if (!r) return r.error().texto();
   std::string t = std::to_string(r->ancho) + "x" + std::to_string(r->alto) + " " +
@@ -82,6 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
 
   if (largo - BYTES_OPCIONES >= 2 && datos[BYTES_OPCIONES] == 'B' && datos[BYTES_OPCIONES + 1] == 'M') {
     bmp_de_tres_maneras({datos + BYTES_OPCIONES, largo - BYTES_OPCIONES}, op[5]);
+  }
+  if (largo - BYTES_OPCIONES >= 3 && std::memcmp(datos + BYTES_OPCIONES, "GIF", 3) == 0) {
+    const imagen_interna::Datos gif{datos + BYTES_OPCIONES, largo - BYTES_OPCIONES};
+    if (resumen(imagen_interna::decodificar_gif_propio(gif)) != resumen(imagen_interna::decodificar_gif_simple(gif))) {
+      __builtin_trap();
+    }
   }
   Imagen imagen{Imagen::Bytes{{datos + BYTES_OPCIONES, datos + largo}}};
   auto decodificada = cargar_imagen(imagen);

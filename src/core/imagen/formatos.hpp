@@ -69,7 +69,13 @@ Resultado<ImagenDecodificada> decodificar_png(Datos datos, bool indices = true, 
 // (v / 257 rounded, never a tie), into `destino`.
 void reducir_a_ocho_bits(const std::uint8_t* origen, std::size_t muestras, std::uint8_t* destino) noexcept;
 Resultado<ImagenDecodificada> decodificar_jpeg(Datos datos);
+// A frame that covers the whole screen is decoded by our own LZW decoder
+// (lzw_gif.hpp), or by its plain twin, giflib's line decoder, on the plain
+// path; the two give the same pixels and the same failures, and a test
+// (and the fuzzer) calls each by name.
 Resultado<ImagenDecodificada> decodificar_gif(Datos datos);
+Resultado<ImagenDecodificada> decodificar_gif_simple(Datos datos);
+Resultado<ImagenDecodificada> decodificar_gif_propio(Datos datos);
 Resultado<ImagenDecodificada> decodificar_webp(Datos datos);
 // Fills destino[0, n) from a file as far as the file goes: how many bytes it
 // gave (fewer than n only at the file's end), or the read's error.

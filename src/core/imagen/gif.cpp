@@ -5,8 +5,11 @@
 // transparent index gets alpha 0, and canvas pixels the first image does
 // not cover stay transparent black. A frame that covers the whole canvas is
 // kept as its indices and a 256-entry palette (expanded by cargar_imagen
-// unless indices are asked for). Working memory beyond the canvas is one
-// line of indices and giflib's fixed LZW tables.
+// unless indices are asked for); its code stream is taken raw from giflib
+// and decoded by our own LZW decoder (lzw_gif.hpp) straight into the rows,
+// giflib's line decoder being the plain twin. Working memory beyond the
+// canvas is one line of indices and fixed LZW tables (an interlaced frame
+// also keeps its row order, four bytes a row, and one spare row).
 //
 // Truncation: giflib pulls bytes through our reader; a read past the end of
 // the data fails there and is reported as an unexpected end of input. A
@@ -14,11 +17,15 @@
 // failure), like every other error giflib detects.
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/imagen/formatos.hpp"
+#include "core/imagen/lzw_gif.hpp"
+#include "core/rapido/caminos.hpp"
 
 namespace tipomorfo::imagen_interna {
 
@@ -39,7 +46,7 @@ int leer(GifFileType* gif, GifByteType* destino, int n) {
     l->agotado = true;
     k = quedan;
   }
-  std::memcpy(destino, l->datos.data() + l->pos, k);
+  if (k > 0) std::memcpy(destino, l->datos.data() + l->pos, k);  // no bytes may have no buffer
   l->pos += k;
   return static_cast<int>(k);
 }
@@ -59,9 +66,96 @@ ErrorDibujo error_gif(int codigo, const Lector& l) {
   return error_formato(Formato::Gif, texto ? texto : "");
 }
 
-}  // namespace
+// An interlaced image's four passes: their first row and their step.
+constexpr int INICIO_PASADA[] = {0, 4, 2, 1};
+constexpr int PASO_PASADA[] = {8, 8, 4, 2};
 
-Resultado<ImagenDecodificada> decodificar_gif(Datos datos) {
+// The image's code stream as giflib hands it over raw: the first sub-block
+// from DGifGetCode, the others from DGifGetCodeNext.
+class BloquesGif final : public FuenteLzw {
+ public:
+  BloquesGif(GifFileType* gif, GifByteType* primero) : gif_(gif), pendiente_(primero) {}
+
+  bool siguiente(const std::uint8_t*& datos, std::size_t& n) override {
+    GifByteType* bloque = pendiente_;
+    if (dado_primero_ && DGifGetCodeNext(gif_, &bloque) == GIF_ERROR) return false;
+    dado_primero_ = true;
+    terminado_ = bloque == nullptr;
+    n = terminado_ ? 0 : bloque[0];
+    datos = terminado_ ? nullptr : bloque + 1;
+    return true;
+  }
+
+  // Reads the sub-blocks left up to the terminating one, as the library's
+  // line decoder does once the last pixel is out.
+  bool saltar_resto() {
+    const std::uint8_t* datos = nullptr;
+    std::size_t n = 0;
+    while (!terminado_) {
+      if (!siguiente(datos, n)) return false;
+    }
+    return true;
+  }
+
+ private:
+  GifFileType* gif_;
+  GifByteType* pendiente_;
+  bool dado_primero_ = false;
+  bool terminado_ = false;
+};
+
+// The first image's indices, `ancho` to a row, into `destino` by our own
+// LZW decoder; an interlaced image's rows are then moved from file order to
+// their places.
+// Nothing when `destino` holds the indices; the failure to report; or, for a
+// stream our decoder leaves to giflib, true in `rehacer`.
+std::optional<ErrorDibujo> indices_lzw(bool& rehacer, GifFileType* gif, const Lector& lector, std::uint8_t* destino,
+                                       std::uint64_t ancho, std::uint64_t alto, bool entrelazada) {
+  int minimo = 0;
+  GifByteType* primero = nullptr;
+  if (DGifGetCode(gif, &minimo, &primero) == GIF_ERROR) return error_gif(gif->Error, lector);
+  BloquesGif bloques(gif, primero);
+  switch (decodificar_lzw(minimo, bloques, destino, ancho * alto)) {
+    case FinLzw::Completo:
+      if (!bloques.saltar_resto()) return error_gif(gif->Error, lector);
+      break;
+    case FinLzw::Lectura:
+      return error_gif(gif->Error, lector);
+    case FinLzw::Ajeno:
+      rehacer = true;
+      return std::nullopt;
+    case FinLzw::Defecto:
+    case FinLzw::SinDatos:  // giflib's word for sub-blocks that end early too
+      return error_gif(D_GIF_ERR_IMAGE_DEFECT, lector);
+    case FinLzw::FinAntes:
+      return error_gif(D_GIF_ERR_EOF_TOO_SOON, lector);
+  }
+  if (entrelazada) {
+    // File row i belongs at fila[i]; each cycle of that permutation is
+    // followed once through one spare row.
+    std::vector<std::uint32_t> fila;
+    fila.reserve(alto);
+    for (int pasada = 0; pasada < 4; ++pasada) {
+      for (std::uint64_t y = INICIO_PASADA[pasada]; y < alto; y += PASO_PASADA[pasada]) {
+        fila.push_back(static_cast<std::uint32_t>(y));
+      }
+    }
+    std::vector<std::uint8_t> libre(ancho);
+    std::vector<bool> hecha(alto, false);
+    for (std::uint64_t s = 0; s < alto; ++s) {
+      if (hecha[s] || fila[s] == s) continue;
+      std::memcpy(libre.data(), destino + s * ancho, ancho);
+      for (std::uint64_t p = fila[s];; p = fila[p]) {
+        std::swap_ranges(libre.begin(), libre.end(), destino + p * ancho);
+        hecha[p] = true;
+        if (p == s) break;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+Resultado<ImagenDecodificada> decodificar(Datos datos, bool simple) {
   Lector lector{datos};
   int codigo = 0;
   Gif gif(DGifOpen(&lector, leer, &codigo));
@@ -109,12 +203,10 @@ Resultado<ImagenDecodificada> decodificar_gif(Datos datos) {
   // Lines in file order: row by row, or the four passes of an interlaced
   // image; each goes where destino(y) says.
   auto leer_lineas = [&](auto&& destino, auto&& tras_linea) -> std::optional<ErrorDibujo> {
-    static constexpr int INICIO[] = {0, 4, 2, 1};
-    static constexpr int PASO[] = {8, 8, 4, 2};
     const int pasadas = desc.Interlace ? 4 : 1;
     for (int pasada = 0; pasada < pasadas; ++pasada) {
-      const std::uint64_t inicio = desc.Interlace ? INICIO[pasada] : 0;
-      const std::uint64_t paso = desc.Interlace ? PASO[pasada] : 1;
+      const std::uint64_t inicio = desc.Interlace ? INICIO_PASADA[pasada] : 0;
+      const std::uint64_t paso = desc.Interlace ? PASO_PASADA[pasada] : 1;
       for (std::uint64_t y = inicio; y < filas; y += paso) {
         if (DGifGetLine(gif.get(), destino(y), desc.Width) == GIF_ERROR) return error_gif(gif->Error, lector);
         tras_linea(y);
@@ -136,6 +228,12 @@ Resultado<ImagenDecodificada> decodificar_gif(Datos datos) {
     }
     // Not zeroed: a decode that succeeds has written every line.
     dimensionar_indices(img.muestras, ancho * alto, *bytes);
+    if (!simple) {
+      bool rehacer = false;
+      if (auto e = indices_lzw(rehacer, gif.get(), lector, img.muestras.data(), ancho, alto, desc.Interlace)) return *e;
+      // The whole file again through giflib's line decoder.
+      return rehacer ? decodificar(datos, true) : std::move(img);
+    }
     auto fila = [&](std::uint64_t y) { return img.muestras.data() + y * ancho; };
     if (auto e = leer_lineas(fila, [](std::uint64_t) {})) return *e;
     return img;
@@ -162,5 +260,13 @@ Resultado<ImagenDecodificada> decodificar_gif(Datos datos) {
   if (auto e = leer_lineas([&](std::uint64_t) { return linea.data(); }, pintar)) return *e;
   return img;
 }
+
+}  // namespace
+
+Resultado<ImagenDecodificada> decodificar_gif(Datos datos) {
+  return decodificar(datos, rapido::elegido() == rapido::Camino::Simple);
+}
+Resultado<ImagenDecodificada> decodificar_gif_simple(Datos datos) { return decodificar(datos, true); }
+Resultado<ImagenDecodificada> decodificar_gif_propio(Datos datos) { return decodificar(datos, false); }
 
 }  // namespace tipomorfo::imagen_interna
