@@ -223,6 +223,8 @@ std::uint64_t SondaCapacidad::hasta(std::uint64_t columnas, std::uint64_t tope) 
   // same block (cells narrower than a pixel repeat its pixel column) are
   // kept once with their count.
   std::vector<std::uint64_t> xa, xb, veces;
+  const std::uint64_t bloques = std::min<std::uint64_t>(g.columnas, x_fin_ - x_min_ + 1);
+  xa.reserve(bloques), xb.reserve(bloques), veces.reserve(bloques);
   std::uint64_t x0 = 0;
   for (std::uint64_t i = 0; i < g.columnas && x0 < x_fin_; ++i) {
     const LimitesColumna c = limites_columna(s_, g, i, x0);
@@ -242,6 +244,22 @@ std::uint64_t SondaCapacidad::hasta(std::uint64_t columnas, std::uint64_t tope) 
   // blocks go through Silueta::figura_en.
   std::uint64_t ancho_max = 0;
   for (std::size_t i = 0; i < xa.size(); ++i) ancho_max = std::max(ancho_max, xb[i] - xa[i]);
+  // The blocks read the band's running count at their ends: columns
+  // [desde_x, hasta_x) of each band are worked out, and the column before
+  // the first block (none when it starts at 0, whose entry is 0).
+  std::vector<std::uint8_t> banda(s_.ancho_px + 1, 0);
+  const std::uint64_t desde_x = xa.empty() || xa.front() == 0 ? 0 : xa.front() - 1;
+  const std::uint64_t hasta_x = xa.empty() ? 0 : xb.back();
+  // Blocks side by side, each one grid column starting where the one
+  // before it ends (cells at least a pixel wide), read the running count
+  // once at each boundary, and a block is figure when its count reaches
+  // half its pixels rounded up: a byte comparison, worked out for a whole
+  // row at a time. The halves are worked out again when the rows' height
+  // changes.
+  bool contiguos = !xa.empty();
+  for (std::size_t i = 0; i < xa.size() && contiguos; ++i) contiguos = veces[i] == 1 && (i == 0 || xa[i] == xb[i - 1]);
+  std::vector<std::uint8_t> en_fronteras(contiguos ? xa.size() + 1 : 0), umbral(contiguos ? xa.size() : 0);
+  std::uint64_t alto_umbral = 0;
   // Likewise a row with the same block as the row above (cells shorter than
   // a pixel) has the same figure cells.
   std::uint64_t total = 0, y0_antes = 0, y1_antes = 0, de_la_fila = 0;
@@ -256,8 +274,32 @@ std::uint64_t SondaCapacidad::hasta(std::uint64_t columnas, std::uint64_t tope) 
       if (ancho_max * alto <= Silueta::PIEZA_MAXIMA) {
         const std::uint8_t* abajo = s_.sumas_hasta_fila(y1);
         const std::uint8_t* arriba = s_.sumas_hasta_fila(y0);
-        for (std::size_t i = 0; i < xa.size(); ++i)
-          de_la_fila += veces[i] * (2 * figura_entre_filas(arriba, abajo, xa[i], xb[i]) >= (xb[i] - xa[i]) * alto);
+        // The band's running count along the row, mod 256, one place to
+        // the right: banda[x] is the band's figure in columns [0, x), so a
+        // block's count is the difference of two entries.
+        if (arriba == nullptr) {
+          std::memcpy(banda.data() + desde_x + 1, abajo + desde_x, hasta_x - desde_x);
+        } else {
+          for (std::uint64_t x = desde_x; x < hasta_x; ++x) banda[x + 1] = static_cast<std::uint8_t>(abajo[x] - arriba[x]);
+        }
+        if (contiguos) {
+          if (alto != alto_umbral) {
+            for (std::size_t i = 0; i < xa.size(); ++i)
+              umbral[i] = static_cast<std::uint8_t>(((xb[i] - xa[i]) * alto + 1) / 2);
+            alto_umbral = alto;
+          }
+          en_fronteras[0] = banda[xa[0]];
+          for (std::size_t i = 0; i < xa.size(); ++i) en_fronteras[i + 1] = banda[xb[i]];
+          std::uint32_t celdas = 0;
+          for (std::size_t i = 0; i < xa.size(); ++i)
+            celdas += static_cast<std::uint8_t>(en_fronteras[i + 1] - en_fronteras[i]) >= umbral[i];
+          de_la_fila = celdas;
+        } else {
+          for (std::size_t i = 0; i < xa.size(); ++i) {
+            const auto cuenta = static_cast<std::uint8_t>(banda[xb[i]] - banda[xa[i]]);
+            de_la_fila += veces[i] * (2 * std::uint64_t{cuenta} >= (xb[i] - xa[i]) * alto);
+          }
+        }
       } else {
         for (std::size_t i = 0; i < xa.size(); ++i)
           de_la_fila += veces[i] * (2 * s_.figura_en(xa[i], y0, xb[i], y1) >= (xb[i] - xa[i]) * alto);
