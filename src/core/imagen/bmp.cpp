@@ -234,10 +234,9 @@ Resultado<ImagenDecodificada> Decodificador::ejecutar() {
       img.paleta[i] = {c.r, c.g, c.b, 255};
     }
   }
-  // Indices get room for their expansion (*bytes).
   auto dimensionar = [&](ImagenDecodificada& im) {
     if (bpp_ <= 8) {
-      dimensionar_indices(im.muestras, ancho_ * alto_, *bytes);
+      dimensionar_muestras(im.muestras, ancho_ * alto_);
     } else {
       dimensionar_muestras(im.muestras, *bytes);
     }

@@ -227,7 +227,7 @@ Resultado<ImagenDecodificada> decodificar(Datos datos, bool simple) {
       if (i == transparente) img.paleta[i][3] = 0;
     }
     // Not zeroed: a decode that succeeds has written every line.
-    dimensionar_indices(img.muestras, ancho * alto, *bytes);
+    dimensionar_muestras(img.muestras, ancho * alto);
     if (!simple) {
       bool rehacer = false;
       if (auto e = indices_lzw(rehacer, gif.get(), lector, img.muestras.data(), ancho, alto, desc.Interlace)) return *e;

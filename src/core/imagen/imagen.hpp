@@ -97,11 +97,12 @@ enum class Profundidad : bool { Completa, Ocho };
 // as a mask) before any byte is read. A buffer of 2 MiB or more is
 // advised for huge pages before it is first touched.
 void dimensionar_muestras(BytesSinCeros& muestras, std::size_t bytes);
-// The same for a picture kept as indices: `pixeles` bytes (unwritten), in
-// a buffer with room for the `expandidos` bytes of its expanded samples,
-// so that expandir_paleta works in place and, without colour, the mask's
-// table fits behind the mask. Room not yet written takes no memory.
-void dimensionar_indices(BytesSinCeros& muestras, std::size_t pixeles, std::size_t expandidos);
+// A picture kept as indices gets this too, for its indices alone: the mask
+// and its table take their place, and expandir_paleta (the plain path, and
+// callers asking for expanded samples) moves them to a larger buffer. Room
+// for the expansion is not reserved: at 12 megapixels it would make the
+// buffer 36 MiB, past what the allocator keeps for reuse, so every call
+// would map fresh pages that the system clears as the decoder writes them.
 // The same, with every byte zeroed: for a decoder that may leave some
 // unwritten (they then read as 0).
 void dimensionar_muestras_en_cero(BytesSinCeros& muestras, std::size_t bytes);

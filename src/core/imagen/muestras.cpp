@@ -27,12 +27,6 @@ void dimensionar_muestras(BytesSinCeros& muestras, std::size_t bytes) {
   muestras.resize(bytes);  // new bytes left unwritten
 }
 
-void dimensionar_indices(BytesSinCeros& muestras, std::size_t pixeles, std::size_t expandidos) {
-  reservar_muestras(muestras, expandidos);
-  muestras.reserve(expandidos);
-  muestras.resize(pixeles);  // new bytes left unwritten
-}
-
 void dimensionar_muestras_en_cero(BytesSinCeros& muestras, std::size_t bytes) {
   reservar_muestras(muestras, bytes);
   muestras.assign(bytes, 0);

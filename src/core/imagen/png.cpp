@@ -213,7 +213,7 @@ Resultado<ImagenDecodificada> decodificar_png(Datos datos, bool indices, bool oc
     // spreading them writes every pixel. Packed rows of fewer than 8 bits
     // are zeroed: libspng puts an interlaced picture's pixels in place by
     // OR-ing them into the bytes it finds there.
-    dimensionar_indices(img.muestras, n, *bytes);
+    dimensionar_muestras(img.muestras, n);
     if (ihdr.bit_depth < 8) std::memset(img.muestras.data(), 0, empaquetado);
     if (int r = spng_decode_image(ctx.get(), img.muestras.data(), empaquetado, SPNG_FMT_PNG, 0)) return error_spng(r);
     if (ihdr.bit_depth < 8) desempaquetar(img.muestras.data(), ihdr.width, ihdr.height, paso, ihdr.bit_depth);
