@@ -240,8 +240,9 @@ std::uint64_t SondaCapacidad::hasta(std::uint64_t columnas, std::uint64_t tope) 
     x0 = c.siguiente;
   }
   // A row of cells whose blocks hold at most 255 pixels reads each count
-  // from four entries of two table rows, as recorrer_celdas does; larger
-  // blocks go through Silueta::figura_en.
+  // from the band between two table rows, the same four entries that
+  // recorrer_celdas reads, subtracted once a column; larger blocks go
+  // through Silueta::figura_en.
   std::uint64_t ancho_max = 0;
   for (std::size_t i = 0; i < xa.size(); ++i) ancho_max = std::max(ancho_max, xb[i] - xa[i]);
   // The blocks read the band's running count at their ends: columns
