@@ -66,9 +66,24 @@ ErrorDibujo error_gif(int codigo, const Lector& l) {
   return error_formato(Formato::Gif, texto ? texto : "");
 }
 
-// An interlaced image's four passes: their first row and their step.
-constexpr int INICIO_PASADA[] = {0, 4, 2, 1};
-constexpr int PASO_PASADA[] = {8, 8, 4, 2};
+// Calls f(y) for the `alto` rows of an image in the order the file holds
+// them: top to bottom, or the four passes of an interlaced image (first
+// rows 0, 4, 2, 1, steps 8, 8, 4, 2). Stops at the first f that returns
+// false, and returns whether none did.
+template <class F>
+bool en_orden_de_archivo(std::uint64_t alto, bool entrelazada, F&& f) {
+  static constexpr int INICIO[] = {0, 4, 2, 1};
+  static constexpr int PASO[] = {8, 8, 4, 2};
+  const int pasadas = entrelazada ? 4 : 1;
+  for (int pasada = 0; pasada < pasadas; ++pasada) {
+    const std::uint64_t inicio = entrelazada ? INICIO[pasada] : 0;
+    const std::uint64_t paso = entrelazada ? PASO[pasada] : 1;
+    for (std::uint64_t y = inicio; y < alto; y += paso) {
+      if (!f(y)) return false;
+    }
+  }
+  return true;
+}
 
 // The image's code stream as giflib hands it over raw: the first sub-block
 // from DGifGetCode, the others from DGifGetCodeNext.
@@ -135,11 +150,10 @@ std::optional<ErrorDibujo> indices_lzw(bool& rehacer, GifFileType* gif, const Le
     // followed once through one spare row.
     std::vector<std::uint32_t> fila;
     fila.reserve(alto);
-    for (int pasada = 0; pasada < 4; ++pasada) {
-      for (std::uint64_t y = INICIO_PASADA[pasada]; y < alto; y += PASO_PASADA[pasada]) {
-        fila.push_back(static_cast<std::uint32_t>(y));
-      }
-    }
+    en_orden_de_archivo(alto, true, [&](std::uint64_t y) {
+      fila.push_back(static_cast<std::uint32_t>(y));
+      return true;
+    });
     std::vector<std::uint8_t> libre(ancho);
     std::vector<bool> hecha(alto, false);
     for (std::uint64_t s = 0; s < alto; ++s) {
@@ -203,15 +217,12 @@ Resultado<ImagenDecodificada> decodificar(Datos datos, bool simple) {
   // Lines in file order: row by row, or the four passes of an interlaced
   // image; each goes where destino(y) says.
   auto leer_lineas = [&](auto&& destino, auto&& tras_linea) -> std::optional<ErrorDibujo> {
-    const int pasadas = desc.Interlace ? 4 : 1;
-    for (int pasada = 0; pasada < pasadas; ++pasada) {
-      const std::uint64_t inicio = desc.Interlace ? INICIO_PASADA[pasada] : 0;
-      const std::uint64_t paso = desc.Interlace ? PASO_PASADA[pasada] : 1;
-      for (std::uint64_t y = inicio; y < filas; y += paso) {
-        if (DGifGetLine(gif.get(), destino(y), desc.Width) == GIF_ERROR) return error_gif(gif->Error, lector);
-        tras_linea(y);
-      }
-    }
+    const bool leidas = en_orden_de_archivo(filas, desc.Interlace, [&](std::uint64_t y) {
+      if (DGifGetLine(gif.get(), destino(y), desc.Width) == GIF_ERROR) return false;
+      tras_linea(y);
+      return true;
+    });
+    if (!leidas) return error_gif(gif->Error, lector);
     return std::nullopt;
   };
 

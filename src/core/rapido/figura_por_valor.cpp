@@ -62,7 +62,7 @@ __attribute__((target("avx2"))) void por_comparacion_avx2(const std::uint8_t* v,
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(m + i), _mm256_and_si256(si, uno));
   }
   _mm256_zeroupper();
-  for (; i < n; ++i) m[i] = static_cast<std::uint8_t>(v[i] - desde) >= ceros;
+  por_comparacion(v + i, n - i, desde, ceros, m + i);
 }
 
 // The two 16-byte bit tables: bajo[l] bit h = figura[16h + l] (h < 8),

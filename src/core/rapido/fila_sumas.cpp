@@ -29,17 +29,34 @@
 
 namespace tipomorfo::mascara {
 
-void sumar_fila_simple(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho) noexcept {
-  std::uint8_t en_fila = 0;
-  for (std::size_t x = 0; x < ancho; ++x) {
-    en_fila = static_cast<std::uint8_t>(en_fila + fila[x]);
+namespace {
+
+// The mask's last step on one byte.
+inline std::uint8_t marcado(std::uint8_t v, std::uint8_t fondo, bool invertir) noexcept {
+  return static_cast<std::uint8_t>((v != fondo) ^ invertir);
+}
+
+// Pixels [x, ancho) one by one, the row's running count so far being
+// `en_fila`: the plain loop, and the tail of the vector ones.
+template <bool marcar>
+inline void sumar_desde(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t x, std::size_t ancho,
+                        std::uint8_t en_fila, std::uint8_t fondo, bool invertir) noexcept {
+  for (; x < ancho; ++x) {
+    const std::uint8_t v = marcar ? marcado(fila[x], fondo, invertir) : fila[x];
+    en_fila = static_cast<std::uint8_t>(en_fila + v);
     fila[x] = static_cast<std::uint8_t>((arriba ? arriba[x] : 0) + en_fila);
   }
 }
 
+}  // namespace
+
+void sumar_fila_simple(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho) noexcept {
+  sumar_desde<false>(fila, arriba, 0, ancho, 0, 0, false);
+}
+
 void sumar_fila_marcada_simple(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho,
                                std::uint8_t fondo, bool invertir) noexcept {
-  for (std::size_t x = 0; x < ancho; ++x) fila[x] = (fila[x] != fondo) ^ invertir;
+  for (std::size_t x = 0; x < ancho; ++x) fila[x] = marcado(fila[x], fondo, invertir);
   sumar_fila_simple(fila, arriba, ancho);
 }
 
@@ -72,11 +89,7 @@ void sumar_fila_sse2(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t
     _mm_storeu_si128(reinterpret_cast<__m128i*>(fila + x), v);
   }
   std::uint8_t en_fila = static_cast<std::uint8_t>(_mm_cvtsi128_si32(acarreo));
-  for (; x < ancho; ++x) {
-    const std::uint8_t v = marcar ? static_cast<std::uint8_t>((fila[x] != fondo) ^ invertir) : fila[x];
-    en_fila = static_cast<std::uint8_t>(en_fila + v);
-    fila[x] = static_cast<std::uint8_t>((arriba ? arriba[x] : 0) + en_fila);
-  }
+  sumar_desde<marcar>(fila, arriba, x, ancho, en_fila, fondo, invertir);
 }
 #endif
 
@@ -113,11 +126,7 @@ __attribute__((target("avx2"))) void sumar_fila_avx2(std::uint8_t* fila, const s
   // The upper halves are cleared before the scalar tail and the return to
   // code built for SSE (see figura_por_valor).
   _mm256_zeroupper();
-  for (; x < ancho; ++x) {
-    const std::uint8_t v = marcar ? static_cast<std::uint8_t>((fila[x] != fondo) ^ invertir) : fila[x];
-    en_fila = static_cast<std::uint8_t>(en_fila + v);
-    fila[x] = static_cast<std::uint8_t>((arriba ? arriba[x] : 0) + en_fila);
-  }
+  sumar_desde<marcar>(fila, arriba, x, ancho, en_fila, fondo, invertir);
 }
 #endif
 
