@@ -141,7 +141,7 @@ TEST(Dibujo, AnchoAutomaticoIgualQueLaBiseccionSimple) {
       // A row of 256 figure pixels among empty ones: its count wraps to 0.
       gris(256, 9, {{0, 4, 256, 5}}),
   };
-  // Scattered specks and bars, so that neighbouring blocks hold unlike counts.
+  // Scattered dots and bars, so that neighbouring blocks hold unlike counts.
   std::vector<Caja> motas;
   for (int k = 0; k < 300; ++k) {
     const std::uint32_t x = azar() % 190, y = azar() % 140;

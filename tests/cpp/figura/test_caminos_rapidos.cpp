@@ -361,7 +361,7 @@ TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
       casos.push_back(cerca);
     }
   }
-  // Runs of one to five bytes of three values far apart (0 among them)
+  // Runs of one to five bytes of three values far from each other (0 among them)
   // from the first byte on, so that a run of one often lies between two
   // runs of the same value, in the first block too.
   for (int vez = 0; vez < 16; ++vez) {

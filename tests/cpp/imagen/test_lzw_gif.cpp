@@ -130,7 +130,7 @@ std::vector<std::uint8_t> indices(std::size_t n, int tipo, int minimo, std::mt19
   return v;
 }
 
-// On a difference, where the two part: the failures' texts, or the first
+// On a difference, where the two diverge: the failures' texts, or the first
 // sample that differs.
 void igual(const Bytes& archivo, const std::string& caso) {
   const std::string propio = resumen(imagen_interna::decodificar_gif_propio(archivo));
