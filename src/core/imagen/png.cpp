@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "core/imagen/formatos.hpp"
+#include "core/imagen/png_propio.hpp"
+#include "core/rapido/caminos.hpp"
 
 namespace tipomorfo::imagen_interna {
 
@@ -188,6 +190,10 @@ Resultado<ImagenDecodificada> decodificar_png(Datos datos, bool indices, bool oc
     default: fmt = SPNG_FMT_PNG; break;  // Gris16, Rgb16: host-endian as stored
   }
 
+  // Our own decoding of the image data where it takes the file (see
+  // png_propio.hpp); libspng's, its plain twin, otherwise and for the
+  // verdict on any file it refuses.
+  const bool propio = rapido::elegido() != rapido::Camino::Simple && ihdr.interlace_method == 0;
   spng_plte plte{};
   if (indices && ihdr.color_type == SPNG_COLOR_TYPE_INDEXED && ihdr.bit_depth <= 8 &&
       spng_get_plte(ctx.get(), &plte) == 0) {
@@ -214,10 +220,29 @@ Resultado<ImagenDecodificada> decodificar_png(Datos datos, bool indices, bool oc
     // are zeroed: libspng puts an interlaced picture's pixels in place by
     // OR-ing them into the bytes it finds there.
     dimensionar_muestras(img.muestras, n);
+    if (propio) {
+      PlanPng plan{ihdr.width, ihdr.height, 1, ihdr.bit_depth,
+                   ihdr.bit_depth < 8 ? PlanPng::Salida::Desempaquetar : PlanPng::Salida::Bytes};
+      if (decodificar_png_propio(datos, plan, img.muestras.data())) return img;
+    }
     if (ihdr.bit_depth < 8) std::memset(img.muestras.data(), 0, empaquetado);
     if (int r = spng_decode_image(ctx.get(), img.muestras.data(), empaquetado, SPNG_FMT_PNG, 0)) return error_spng(r);
     if (ihdr.bit_depth < 8) desempaquetar(img.muestras.data(), ihdr.width, ihdr.height, paso, ihdr.bit_depth);
     return img;
+  }
+
+  if (propio && !hay_trns && ihdr.color_type != SPNG_COLOR_TYPE_INDEXED &&
+      (ihdr.bit_depth == 8 || (ihdr.bit_depth == 16 && ocho_bits))) {
+    ImagenDecodificada img;
+    img.ancho = ihdr.width;
+    img.alto = ihdr.height;
+    img.disposicion = a_ocho_bits(disposicion);
+    const unsigned c = canales(img.disposicion);
+    // Not zeroed: a decode that succeeds has written every row.
+    dimensionar_muestras(img.muestras, std::size_t{ihdr.width} * ihdr.height * c);
+    PlanPng plan{ihdr.width, ihdr.height, c, ihdr.bit_depth,
+                 ihdr.bit_depth == 16 ? PlanPng::Salida::Reducidas : PlanPng::Salida::Bytes};
+    if (decodificar_png_propio(datos, plan, img.muestras.data())) return img;
   }
 
   std::size_t largo = 0;
