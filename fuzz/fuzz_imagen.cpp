@@ -1,8 +1,9 @@
 // Picture bytes -> cargar_imagen -> dibujar_texto. The first bytes choose the
 // drawing options, so option combinations are explored with the pictures.
 // A BMP is also decoded as if read from a file and by the plain twin of the
-// row loops, and a GIF by both our LZW decoder and giflib's line decoder;
-// any difference between the two ways is a finding.
+// row loops, a GIF by both our LZW decoder and giflib's line decoder, and a
+// PNG by both our image-data path and libspng's; any difference between the
+// two ways is a finding.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -33,7 +34,7 @@ constexpr std::uint64_t PIXELES_DECLARADOS = 1u << 20;
 constexpr std::uint64_t PIXELES_DIBUJO = 1u << 16;
 constexpr std::uint64_t CELDAS_DIBUJO = 1u << 15;
 
-// What must come out the same however a BMP or a GIF is decoded: the error
+// What must come out the same however a BMP, a GIF or a PNG is decoded: the error
 // text, or the picture.
 std::string resumen(const Resultado<ImagenDecodificada>& r) {
   if (!r) return r.error().texto();
@@ -87,6 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
   if (largo - BYTES_OPCIONES >= 3 && std::memcmp(datos + BYTES_OPCIONES, "GIF", 3) == 0) {
     const imagen_interna::Datos gif{datos + BYTES_OPCIONES, largo - BYTES_OPCIONES};
     if (resumen(imagen_interna::decodificar_gif_propio(gif)) != resumen(imagen_interna::decodificar_gif_simple(gif))) {
+      __builtin_trap();
+    }
+  }
+  if (largo - BYTES_OPCIONES >= 4 && std::memcmp(datos + BYTES_OPCIONES, "\x89PNG", 4) == 0) {
+    const imagen_interna::Datos png{datos + BYTES_OPCIONES, largo - BYTES_OPCIONES};
+    const bool ocho_bits = op[4] & 0x80;
+    if (resumen(imagen_interna::decodificar_png(png, true, ocho_bits)) !=
+        resumen(imagen_interna::decodificar_png_simple(png, true, ocho_bits))) {
       __builtin_trap();
     }
   }

@@ -64,7 +64,14 @@ std::optional<ErrorDibujo> comprobar_dimensiones(Formato f, std::uint64_t ancho,
 // a non-interlaced 16-bit picture to the matching 8-bit layout row by row as
 // it is decoded, each sample as reducir_a_ocho_bits does; its plain twin is
 // the 16-bit picture read through the 16-bit layouts.
+//
+// The image data of a non-interlaced picture is decoded by our own path
+// (png_propio.hpp), libspng's being its plain twin (the plain path, and
+// decodificar_png_simple); the two give the same pictures and the same
+// failures, and a test and the fuzzer call each by name.
 Resultado<ImagenDecodificada> decodificar_png(Datos datos, bool indices = true, bool ocho_bits = false);
+Resultado<ImagenDecodificada> decodificar_png_simple(Datos datos, bool indices = true, bool ocho_bits = false);
+Resultado<ImagenDecodificada> decodificar_png_con(Datos datos, bool indices, bool ocho_bits, bool con_propio);
 // `muestras` native-endian 16-bit samples to the nearest 8-bit values
 // (v / 257 rounded, never a tie), into `destino`.
 void reducir_a_ocho_bits(const std::uint8_t* origen, std::size_t muestras, std::uint8_t* destino) noexcept;

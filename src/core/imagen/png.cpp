@@ -111,6 +111,14 @@ void reducir_a_ocho_bits(const std::uint8_t* origen, std::size_t muestras, std::
 }
 
 Resultado<ImagenDecodificada> decodificar_png(Datos datos, bool indices, bool ocho_bits) {
+  return decodificar_png_con(datos, indices, ocho_bits, rapido::elegido() != rapido::Camino::Simple);
+}
+
+Resultado<ImagenDecodificada> decodificar_png_simple(Datos datos, bool indices, bool ocho_bits) {
+  return decodificar_png_con(datos, indices, ocho_bits, false);
+}
+
+Resultado<ImagenDecodificada> decodificar_png_con(Datos datos, bool indices, bool ocho_bits, bool con_propio) {
   Ctx ctx(spng_ctx_new(0));
   if (!ctx) return error_limite();
   if (int r = spng_set_png_buffer(ctx.get(), datos.data(), datos.size())) return error_spng(r);
@@ -193,7 +201,7 @@ Resultado<ImagenDecodificada> decodificar_png(Datos datos, bool indices, bool oc
   // Our own decoding of the image data where it takes the file (see
   // png_propio.hpp); libspng's, its plain twin, otherwise and for the
   // verdict on any file it refuses.
-  const bool propio = rapido::elegido() != rapido::Camino::Simple && ihdr.interlace_method == 0;
+  const bool propio = con_propio && ihdr.interlace_method == 0;
   spng_plte plte{};
   if (indices && ihdr.color_type == SPNG_COLOR_TYPE_INDEXED && ihdr.bit_depth <= 8 &&
       spng_get_plte(ctx.get(), &plte) == 0) {
