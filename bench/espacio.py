@@ -106,6 +106,19 @@ def muestras(ruta: str) -> int:
         return im.width * im.height * canales
 
 
+def referencia() -> str:
+    """La referencia de cada razón: Pillow y los decodificadores que trae (sus versiones cambian las cifras)."""
+    import PIL
+    from PIL import features
+    partes = [f"Pillow {PIL.__version__}"]
+    for nombre, clave in (("zlib", "zlib"), ("libjpeg-turbo", "libjpeg_turbo"), ("libwebp", "webp")):
+        try:
+            partes.append(f"{nombre} {features.version(clave)}")
+        except (ValueError, KeyError):
+            pass
+    return "referencia: " + ", ".join(partes)
+
+
 # --- medida ---------------------------------------------------------------------
 
 def alternando(vueltas: int, funciones: dict) -> dict:
@@ -345,6 +358,7 @@ def main() -> None:
                 rutas[formato, tamano] = Path(tmp) / f"{formato.replace(' ', '_').replace('.', '')}_{ancho}.{ext}"
                 guardar(img, formato, rutas[formato, tamano])
         print(f"imágenes fabricadas en {time.monotonic() - inicio:.0f} s")
+        print(referencia())
         if "dibujos" in solo: dibujos(rutas)
         if "animaciones" in solo: animaciones(rutas)
         if "memoria" in solo: memoria(rutas)

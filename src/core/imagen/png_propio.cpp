@@ -92,9 +92,13 @@ bool decodificar_png_propio(Datos datos, const PlanPng& plan, std::uint8_t* mues
   // Rows that are not the samples themselves are unfiltered into two
   // alternating rows.
   BytesSinCeros filas;
-  if (plan.salida != PlanPng::Salida::Bytes) dimensionar_muestras(filas, 2 * bytes_fila);
-  std::uint8_t* actual = filas.data();
-  std::uint8_t* anterior = filas.data() + bytes_fila;
+  std::uint8_t* actual = nullptr;
+  std::uint8_t* anterior = nullptr;
+  if (plan.salida != PlanPng::Salida::Bytes) {
+    dimensionar_muestras(filas, 2 * bytes_fila);
+    actual = filas.data();
+    anterior = filas.data() + bytes_fila;
+  }
 
   Inflador inflador(std::move(piezas));
   std::size_t hecho = 0;
