@@ -4,11 +4,12 @@
 
 Deja en DESTINO/<objetivo>/ unas pocas entradas pequeñas y variadas: imágenes
 en todos los formatos y disposiciones (con bytes de opciones delante), líneas
-con secuencias de color, fotogramas y listas de argumentos.
+con secuencias de color, fotogramas, flujos zlib y listas de argumentos.
 """
 
 import io
 import sys
+import zlib
 from pathlib import Path
 
 from PIL import Image, ImageDraw
@@ -39,6 +40,11 @@ def codificar(img: Image.Image, formato: str, **kw) -> bytes:
     b = io.BytesIO()
     img.save(b, formato, **kw)
     return b.getvalue()
+
+
+def comprimir(datos: bytes, nivel: int, bits_ventana: int, estrategia: int) -> bytes:
+    c = zlib.compressobj(nivel, zlib.DEFLATED, bits_ventana, 8, estrategia)
+    return c.compress(datos) + c.flush()
 
 
 def imagenes():
@@ -96,6 +102,19 @@ def main() -> None:
     ]
     for i, datos in enumerate(fotogramas):
         (carpeta / f"fotogramas{i}").write_bytes(datos)
+
+    carpeta = destino / "fuzz_inflado"
+    carpeta.mkdir(parents=True, exist_ok=True)
+    texto = b"la tipografia tambien es un dibujo " * 30
+    flujos = [
+        zlib.compress(texto, 9),
+        zlib.compress(bytes(range(256)) * 4, 0),
+        comprimir(texto[:200], 6, 15, zlib.Z_FIXED),
+        zlib.compress(codificar(figura("RGB"), "BMP"), 6),
+        comprimir(bytes(3000), 1, 9, zlib.Z_RLE),
+    ]
+    for i, flujo in enumerate(flujos):
+        (carpeta / f"flujo{i}").write_bytes(bytes([i * 13, i * 7]) + flujo)
 
     carpeta = destino / "fuzz_argumentos"
     carpeta.mkdir(parents=True, exist_ok=True)

@@ -9,7 +9,7 @@
 #include "core/comun/bytes_sin_ceros.hpp"
 #include "core/imagen/inflado.hpp"
 #include "core/rapido/filtros_png.hpp"
-#include "core/rapido/sumas_png.hpp"
+#include "core/rapido/sumas_de_control.hpp"
 
 namespace tipomorfo::imagen_interna {
 
