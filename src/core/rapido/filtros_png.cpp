@@ -293,7 +293,9 @@ __attribute__((target("ssse3"), always_inline)) inline std::size_t paeth_vectori
     const __m128i bx = _mm_add_epi8(b, x), cx = _mm_add_epi8(c, x);
     // The chain.
     const __m128i pb = _mm_abs_epi16(_mm_sub_epi16(a, c));
-    const __m128i pc = _mm_abs_epi16(_mm_add_epi16(a, q));
+    // A saturating addition (never saturated here) is kept as written: the
+    // compiler would turn a plain one into (a + b) − 2c, a step longer.
+    const __m128i pc = _mm_abs_epi16(_mm_adds_epi16(a, q));
     const __m128i ax = _mm_add_epi8(a, x);
     const __m128i b_o_c = si_mayor(pb, pc, cx, bx);
     a = si_mayor(pa, _mm_min_epi16(pb, pc), b_o_c, ax);
