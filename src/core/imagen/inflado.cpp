@@ -173,7 +173,16 @@ inline void copiar_coincidencia(std::uint8_t* o, std::size_t distancia, std::siz
       s += 8;
     } while (o < fin);
   } else {
-    while (o < fin) *o++ = *s++;
+    // 2 … 7 back: each eight-byte copy gets its first `distancia` bytes
+    // right (the rest is written again by the next one, or lies past the
+    // match), and reads only bytes already right.
+    do {
+      std::uint64_t w;
+      std::memcpy(&w, s, 8);
+      std::memcpy(o, &w, 8);
+      o += distancia;
+      s += distancia;
+    } while (o < fin);
   }
 }
 
@@ -372,19 +381,29 @@ struct Inflador::Estado {
     for (;;) {
       // The fast loop: every symbol with one refill, which leaves at least
       // 56 bits (a length, its extra bits, a distance and its extra bits
-      // take at most 48).
-      while (h < objetivo && fin - p >= 8) {
-        bits |= cargar64(p) << n;
-        p += (63 - n) >> 3;
-        n |= 56;
-        std::uint32_t e = literales[bits & ML];
+      // take at most 48). The bit buffer lives in locals, which the
+      // output's byte stores cannot alias.
+      std::uint64_t buf = this->bits;
+      unsigned cuenta = this->n;
+      const std::uint8_t* q = this->p;
+      const std::uint8_t* const tope = this->fin;
+      auto guardar = [&] {
+        this->bits = buf & ((std::uint64_t{1} << cuenta) - 1);
+        this->n = cuenta;
+        this->p = q;
+      };
+      while (h < objetivo && tope - q >= 8) {
+        buf |= cargar64(q) << cuenta;
+        q += (63 - cuenta) >> 3;
+        cuenta |= 56;
+        std::uint32_t e = literales[buf & ML];
         if (tipo_de(e) == ENLACE) {
-          bits >>= RAIZ_LITERALES;
-          n -= RAIZ_LITERALES;
-          e = literales[valor_de(e) + (bits & ((1u << extra_de(e)) - 1))];
+          buf >>= RAIZ_LITERALES;
+          cuenta -= RAIZ_LITERALES;
+          e = literales[valor_de(e) + (buf & ((1u << extra_de(e)) - 1))];
         }
-        bits >>= bits_de(e);
-        n -= bits_de(e);
+        buf >>= bits_de(e);
+        cuenta -= bits_de(e);
         const unsigned tipo = tipo_de(e);
         if (tipo == LITERAL) {
           salida[h++] = static_cast<std::uint8_t>(valor_de(e));
@@ -393,35 +412,38 @@ struct Inflador::Estado {
         if (tipo != LONGITUD) {
           r = tipo == FIN_BLOQUE ? Paso::Sigue : Paso::Defecto;
           if (tipo == FIN_BLOQUE) fase = Fase::Bloque;
+          guardar();
           goto salir;
         }
-        const std::size_t longitud = valor_de(e) + (bits & ((1u << extra_de(e)) - 1));
-        bits >>= extra_de(e);
-        n -= extra_de(e);
-        e = distancias[bits & MD];
+        const std::size_t longitud = valor_de(e) + (buf & ((1u << extra_de(e)) - 1));
+        buf >>= extra_de(e);
+        cuenta -= extra_de(e);
+        e = distancias[buf & MD];
         if (tipo_de(e) == ENLACE) {
-          bits >>= RAIZ_DISTANCIAS;
-          n -= RAIZ_DISTANCIAS;
-          e = distancias[valor_de(e) + (bits & ((1u << extra_de(e)) - 1))];
+          buf >>= RAIZ_DISTANCIAS;
+          cuenta -= RAIZ_DISTANCIAS;
+          e = distancias[valor_de(e) + (buf & ((1u << extra_de(e)) - 1))];
         }
-        bits >>= bits_de(e);
-        n -= bits_de(e);
+        buf >>= bits_de(e);
+        cuenta -= bits_de(e);
         if (tipo_de(e) != LONGITUD) {
           r = Paso::Defecto;
+          guardar();
           goto salir;
         }
-        const std::size_t distancia = valor_de(e) + (bits & ((1u << extra_de(e)) - 1));
-        bits >>= extra_de(e);
-        n -= extra_de(e);
+        const std::size_t distancia = valor_de(e) + (buf & ((1u << extra_de(e)) - 1));
+        buf >>= extra_de(e);
+        cuenta -= extra_de(e);
         if (distancia > h) {
           r = Paso::Defecto;
+          guardar();
           goto salir;
         }
         copiar_coincidencia(salida + h, distancia, longitud);
         h += longitud;
       }
-      // The bits above the count go: from here bytes come one at a time.
-      bits &= (std::uint64_t{1} << n) - 1;
+      // The buf above the count go: from here bytes come one at a time.
+      guardar();
       if (h >= objetivo) break;
       // Near a piece's end: one symbol a byte at a time, then back.
       std::uint32_t e;
@@ -456,7 +478,6 @@ struct Inflador::Estado {
     hecho = h;
     return r;
   salir:
-    bits &= (std::uint64_t{1} << n) - 1;
     hecho = h;
     return r;
   }
