@@ -1,5 +1,6 @@
-// The PNG row filters undone: the plain twin against rows worked out by
-// hand (the rounding of Average, the order of Paeth's ties), and every path
+// The PNG row filters undone: the plain twin and every path against rows
+// worked out by hand (the rounding of Average, the order of Paeth's ties,
+// the first pixel), and every path
 // the processor has against the plain twin on every filter and pixel width,
 // on random rows and on rows of few values, where Paeth's ties are common.
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ struct Caso {
   Bytes filtrada, arriba, esperada;  // arriba empty: the first row
 };
 
-TEST(DesfiltrarFila, LaSimpleDaLasFilasHechasAMano) {
+TEST(DesfiltrarFila, CadaCaminoDaLasFilasHechasAMano) {
   const Caso casos[] = {
       {"ninguno", 0, 1, {5, 250, 0}, {9, 9, 9}, {5, 250, 0}},
       // The left byte is one pixel back; the first pixel's is 0.
@@ -57,14 +58,22 @@ TEST(DesfiltrarFila, LaSimpleDaLasFilasHechasAMano) {
       {"paeth a", 4, 1, {195, 3}, {5, 10}, {200, 203}},
       // a 100, b 60, c 90: p 70, distances 30, 10, 20: b.
       {"paeth b", 4, 1, {10, 1}, {90, 60}, {100, 61}},
+      // The first pixel: a = c = 0, b 1 is nearest to p = 1.
+      {"paeth primer pixel", 4, 1, {0}, {1}, {1}},
       // No row above: a alone is at distance 0.
       {"paeth sin fila", 4, 2, {1, 2, 3, 4}, {}, {1, 2, 4, 6}},
   };
   for (const Caso& c : casos) {
+    const std::uint8_t* arriba = c.arriba.empty() ? nullptr : c.arriba.data();
     Bytes d(c.filtrada.size(), 0xEE);
-    ASSERT_TRUE(rapido::desfiltrar_fila_simple(c.tipo, c.filtrada.data(), c.arriba.empty() ? nullptr : c.arriba.data(),
-                                               c.filtrada.size(), c.bpp, d.data()));
+    ASSERT_TRUE(rapido::desfiltrar_fila_simple(c.tipo, c.filtrada.data(), arriba, c.filtrada.size(), c.bpp, d.data()));
     EXPECT_EQ(d, c.esperada) << c.nombre;
+    for (const auto camino : CAMINOS) {
+      const rapido::CaminoForzado forzado(camino);
+      Bytes r(c.filtrada.size(), 0xEE);
+      ASSERT_TRUE(rapido::desfiltrar_fila(c.tipo, c.filtrada.data(), arriba, c.filtrada.size(), c.bpp, r.data()));
+      EXPECT_EQ(r, c.esperada) << c.nombre << " camino " << static_cast<int>(camino);
+    }
   }
 }
 
@@ -85,15 +94,17 @@ void contar_empates(const Bytes& d, const Bytes& arriba, unsigned bpp, Empates& 
 }
 
 // A row of random bytes, or of few values: filtered bytes mostly 0 (the
-// output repeats the predictor) and a row above of four values, so that
-// a, b and c often tie.
+// output repeats the predictor) and a row above of four values, spread
+// out or next to 0 (the value left of the row), so that a, b and c often
+// tie.
 Bytes fila(std::size_t n, bool pocos, bool es_arriba, std::mt19937& azar) {
-  static constexpr std::uint8_t VALORES[] = {0, 10, 20, 30};
+  static constexpr std::uint8_t VALORES[2][4] = {{0, 10, 20, 30}, {0, 1, 2, 3}};
   static constexpr std::uint8_t CAMBIOS[] = {0, 0, 0, 0, 0, 10, 246, 20};
+  const unsigned juego = azar() % 2;
   Bytes r(n);
   for (auto& v : r) {
     const unsigned x = azar();
-    v = !pocos ? static_cast<std::uint8_t>(x) : es_arriba ? VALORES[x % 4] : CAMBIOS[x % 8];
+    v = !pocos ? static_cast<std::uint8_t>(x) : es_arriba ? VALORES[juego][x % 4] : CAMBIOS[x % 8];
   }
   return r;
 }
@@ -131,9 +142,9 @@ TEST(DesfiltrarFila, CadaCaminoIgualQueLaSimple) {
       }
     }
   }
-  // The rows of few values did reach both ties, many times over.
-  EXPECT_GT(empates.a_c, 1000);
-  EXPECT_GT(empates.b_c, 1000);
+  // The rows of few values did reach both ties, hundreds of times.
+  EXPECT_GT(empates.a_c, 200) << empates.a_c;
+  EXPECT_GT(empates.b_c, 200) << empates.b_c;
 }
 
 TEST(DesfiltrarFila, UnaFilaLejosDelPrincipioDeSuMemoria) {
