@@ -2,10 +2,9 @@
 // is read pixel by pixel in its own layout, so no RGBA copy is ever made; the
 // distances are written into the mask buffer itself and thresholded in
 // place, so there is no distance image either. Without colour the mask is
-// written over the samples themselves, the summed-area table over the mask,
-// and the rest of the samples' buffer is given back: for a 12-megapixel RGB
-// photo (36 MB of samples) the peak is the 36 MB of samples, and the table
-// then holds 12 MB. With colour the samples are kept as the picture's
+// written over the samples themselves and the summed-area table over the
+// mask: for a 12-megapixel RGB photo (36 MB of samples) the peak is the 36 MB
+// of samples, the table their first 12 MB. With colour the samples are kept as the picture's
 // colours, next to one 12 MB buffer that holds the mask and then the table.
 // A palette picture keeps its indices and palette, one byte a pixel, and
 // is never expanded.
@@ -23,7 +22,6 @@
 #include "core/figura/silueta.hpp"
 #include "core/rapido/caminos.hpp"
 #include "core/rapido/nucleos.hpp"
-#include "sistema/memoria.hpp"
 
 namespace tipomorfo {
 
@@ -270,20 +268,6 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   for (std::size_t k = 0; k < n; ++k) m[k] = m[k] > t;
 }
 
-// Gives the whole pages of `v`'s buffer from byte `desde` to the end of its
-// capacity back to the system; the buffer stays allocated, and those bytes
-// hold nothing anyone may read until written again. Used once the mask and
-// its table have taken the place of samples that needed more room. A
-// leftover under a huge page is kept: every page given back costs a fault
-// (and a page cleared by the system) when the allocator hands the same
-// bytes to the next drawing, which for a small picture weighed more than
-// the bytes saved for the rest of one call.
-void liberar_sobrante(BytesSinCeros& v, std::size_t desde_byte) noexcept {
-  if (desde_byte < v.capacity() && v.capacity() - desde_byte >= sistema::PAGINA_GRANDE) {
-    sistema::devolver_paginas(v.data() + desde_byte, v.capacity() - desde_byte);
-  }
-}
-
 }  // namespace
 
 Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& opciones) {
@@ -356,8 +340,11 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   } else {
     construir_sumas_de(s, false);
   }
-  // Samples of more than a byte a pixel leave room behind the table.
-  liberar_sobrante(s.sumas, n);
+  // Samples of more than a byte a pixel leave room behind the table. It
+  // stays with the buffer: the peak was the samples themselves, nothing the
+  // rest of a request allocates comes near it, and pages given back were
+  // faulted in and cleared again when the next picture's decoder got the
+  // same memory (953 faults a drawing of a 3-megapixel RGB PNG).
   return s;
 }
 
