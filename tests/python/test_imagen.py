@@ -139,6 +139,12 @@ def bmp_rle8():
     return escribir_bmp(13, 4, 8, 1, PALETA16, datos), esperado
 
 
+def bmp32_sin_mascara(a):
+    """32 bits a pixel, BI_RGB: blue, green, red and a byte of padding, rows from the bottom."""
+    alto, ancho = a.shape[:2]
+    return escribir_bmp(ancho, alto, 32, 0, [], np.ascontiguousarray(a[::-1, :, [2, 1, 0, 3]]).tobytes())
+
+
 def animacion(formato, **opciones):
     cuadros = [dibujo_rgba().convert("RGB"), Image.new("RGB", (23, 17), (10, 200, 30))]
     return codificar(cuadros[0], formato, save_all=True, append_images=cuadros[1:], duration=100,
@@ -189,7 +195,13 @@ def casos_sin_perdida():
     casos.append(("bmp 8 bits", codificar(pal, "BMP"), "Rgb8", np.asarray(pal.convert("RGB"))))
     casos.append(("bmp rle8", *(lambda d, e: (d, "Rgb8", e))(*bmp_rle8())))
     casos.append(("bmp 24 bits", codificar(rgba.convert("RGB"), "BMP"), "Rgb8", a[..., :3]))
-    casos.append(("bmp 32 bits sin máscara de alfa", codificar(rgba, "BMP"), "Rgb8", a[..., :3]))
+    # Without an alpha mask the fourth byte is padding. Pillow writes one for
+    # RGBA from version 13 on, so the case without it is written here.
+    casos.append(("bmp 32 bits sin máscara de alfa", bmp32_sin_mascara(a), "Rgb8", a[..., :3]))
+    de_pillow32 = codificar(rgba, "BMP")
+    con_alfa = Image.open(io.BytesIO(de_pillow32)).mode == "RGBA"
+    casos.append(("bmp 32 bits de Pillow", de_pillow32, "Rgba8" if con_alfa else "Rgb8",
+                  a if con_alfa else a[..., :3]))
     casos.append(("webp sin pérdida rgb", codificar(rgba.convert("RGB"), "WEBP", lossless=True), "Rgb8",
                   a[..., :3]))
     casos.append(("webp sin pérdida rgba", codificar(rgba, "WEBP", lossless=True, exact=True), "Rgba8", a))
