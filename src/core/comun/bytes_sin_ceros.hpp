@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+#include "sistema/memoria.hpp"
+
 namespace tipomorfo {
 
 // std::allocator, except that constructing an element without arguments
@@ -44,6 +46,28 @@ class AsignadorSinCeros : public std::allocator<T> {
   AsignadorSinCeros() noexcept = default;
   template <class U>
   AsignadorSinCeros(const AsignadorSinCeros<U>&) noexcept {}
+
+  // Blocks too large for the C allocator to keep (it maps each one afresh)
+  // come aligned to huge pages and advised for them (sistema/memoria.hpp):
+  // their pages are new on every picture anyway, and a few huge-page faults
+  // fill them instead of thousands of small ones. Smaller blocks stay with
+  // the C allocator, which reuses freed memory from one picture to the next.
+  T* allocate(std::size_t n) {
+    if (n > BLOQUE_PROPIO / sizeof(T)) {
+      if (n > std::allocator_traits<std::allocator<T>>::max_size(*this)) throw std::bad_array_new_length();
+      return static_cast<T*>(sistema::reservar(n * sizeof(T)));
+    }
+    return std::allocator<T>::allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (n > BLOQUE_PROPIO / sizeof(T)) {
+      sistema::liberar(p, n * sizeof(T));
+      return;
+    }
+    std::allocator<T>::deallocate(p, n);
+  }
+  // glibc's largest threshold for mapping a block on its own (64-bit).
+  static constexpr std::size_t BLOQUE_PROPIO = std::size_t{32} << 20;
 
   template <class U>
   void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
