@@ -128,6 +128,7 @@ else
   }
   cp /usr/$MINGW/lib/libz.a "$prefijo/lib/"   # la estática, no la de importación de la DLL
   pc spng "-DSPNG_STATIC" "-lspng_static -lz"
+  pc zlib "" "-lz"   # para las pruebas que comparan nuestro inflado con zlib
   pc libturbojpeg "" "-lturbojpeg"
   pc libgif "" "-lgif"
   pc libwebp "" "-lwebp"
