@@ -34,3 +34,29 @@ TEST(BytesSinCeros, ElVenenoLlenaSoloLoQueNadieEscribe) {
 
 }  // namespace
 }  // namespace tipomorfo
+
+namespace tipomorfo {
+namespace {
+
+// Past the C allocator's own mapping threshold a buffer comes from the
+// memory policy, aligned to a huge page; growing from one side of that
+// size to the other keeps the bytes, and so does moving.
+TEST(BytesSinCeros, LosBloquesGrandesVanAlineadosYConservanLosBytes) {
+  const std::size_t grande = AsignadorSinCeros<std::uint8_t>::BLOQUE_PROPIO + 1;
+  BytesSinCeros b(1000, 3);
+  b.resize(grande, 4);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.data()) % sistema::PAGINA_GRANDE, 0u);
+  EXPECT_EQ(b[999], 3);
+  EXPECT_EQ(b[1000], 4);
+  EXPECT_EQ(b[grande - 1], 4);
+  BytesSinCeros c = std::move(b);
+  EXPECT_EQ(c[0], 3);
+  c.resize(10);
+  c.shrink_to_fit();
+  EXPECT_EQ(c[9], 3);
+  BytesSinCeros d(c);
+  EXPECT_EQ(d.size(), 10u);
+}
+
+}  // namespace
+}  // namespace tipomorfo
