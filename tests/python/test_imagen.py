@@ -189,6 +189,16 @@ def casos_sin_perdida():
         casos.append((f"png {nombre} desde tRNS", escribir_png(m, tipo_color, clave.astype(">u2").tobytes()),
                       nombre, np.concatenate([m, alfa], axis=2)))
     casos.append(("apng: la imagen por defecto", animacion("PNG"), "Rgb8", a[..., :3]))
+    # Pictures large enough for many IDAT chunks, rows that outgrow the
+    # decoder's window, and every filter Pillow's encoder picks.
+    grande = np.array(dibujo_rgba(701, 433))
+    grande[100:300, 200:500] = np.random.default_rng(5).integers(0, 256, (200, 300, 4), dtype=np.uint8)
+    g = Image.fromarray(grande)
+    casos.append(("png rgb grande", codificar(g.convert("RGB"), "PNG"), "Rgb8", grande[..., :3]))
+    casos.append(("png rgba grande", codificar(g, "PNG", compress_level=1), "Rgba8", grande))
+    casos.append(("png gris grande", codificar(g.convert("L"), "PNG"), "Gris8", np.asarray(g.convert("L"))[..., None]))
+    pal_g = g.convert("RGB").quantize(256)
+    casos.append(("png paleta grande", codificar(pal_g, "PNG"), "Rgb8", np.asarray(pal_g.convert("RGB"))))
     casos.append(("bmp 1 bit", codificar(rgba.convert("1"), "BMP"), "Rgb8",
                   np.asarray(rgba.convert("1").convert("RGB"))))
     casos.append(("bmp 4 bits", *(lambda d, e: (d, "Rgb8", e))(*bmp4())))
