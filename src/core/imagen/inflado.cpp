@@ -191,7 +191,7 @@ enum class Paso : std::uint8_t { Sigue, Defecto, SinDatos };
 }  // namespace
 
 struct Inflador::Estado {
-  enum class Fase : std::uint8_t { Cabecera, Bloque, Guardado, Codigos, Final, Hecho, Roto, Falta };
+  enum class Fase : std::uint8_t { Cabecera, Bloque, Guardado, Codigos, Hecho, Roto, Falta };
 
   std::vector<std::span<const std::uint8_t>> piezas;
   std::size_t pieza = 0;
@@ -506,8 +506,7 @@ EstadoInflado Inflador::inflar(std::uint8_t* salida, std::size_t& hecho, std::si
     Paso r = Paso::Sigue;
     switch (e.fase) {
       case Fase::Cabecera: r = e.cabecera(); break;
-      case Fase::Bloque:
-      case Fase::Final: r = e.empezar_bloque(); break;
+      case Fase::Bloque: r = e.empezar_bloque(); break;
       case Fase::Guardado: {
         if (e.resta_guardado == 0) {
           e.fase = Fase::Bloque;
@@ -552,8 +551,7 @@ EstadoInflado Inflador::terminar() {
     Paso r = Paso::Sigue;
     switch (e.fase) {
       case Fase::Cabecera: r = e.cabecera(); break;
-      case Fase::Bloque:
-      case Fase::Final: r = e.empezar_bloque(); break;
+      case Fase::Bloque: r = e.empezar_bloque(); break;
       case Fase::Guardado:
         if (e.resta_guardado != 0) r = Paso::Defecto;
         else e.fase = Fase::Bloque;

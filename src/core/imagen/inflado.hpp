@@ -47,9 +47,10 @@ class Inflador {
   Inflador& operator=(const Inflador&) = delete;
 
   // Decodes into salida[hecho, …) until hecho ≥ objetivo or the stream
-  // ends; `hecho` is updated. The buffer must hold objetivo +
-  // MAXIMO_SIMBOLO + HOLGURA bytes. After Fin, Defecto or SinDatos every
-  // further call answers the same.
+  // ends; `hecho` is updated. Block headers and blocks that write nothing
+  // may be read past the target (so a stream may end, Fin, in the same
+  // call). The buffer must hold objetivo + MAXIMO_SIMBOLO + HOLGURA bytes.
+  // After Fin, Defecto or SinDatos every further call answers the same.
   EstadoInflado inflar(std::uint8_t* salida, std::size_t& hecho, std::size_t objetivo);
 
   // Once the output is all there: reads on, allowing no further output
