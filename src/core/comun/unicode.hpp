@@ -17,6 +17,10 @@ bool es_utf8_valido(std::string_view texto) noexcept;
 // Unicode White_Space: U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680,
 // U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
 bool es_espacio_unicode(char32_t c) noexcept;
+// The same for an ASCII character (< 0x80), inline for the per-character
+// loops: U+0009..U+000D and U+0020. A test holds it equal to
+// es_espacio_unicode on all of ASCII.
+inline bool es_espacio_ascii(unsigned char c) noexcept { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 
 // The text without White_Space characters at both ends.
 std::string_view recortar_espacios(std::string_view texto) noexcept;

@@ -22,7 +22,7 @@ struct Caracter {
 
 Caracter primer_caracter(std::string_view texto) noexcept {
   const auto b = static_cast<unsigned char>(texto[0]);
-  if (b < 0x80) return {1, es_espacio_unicode(b)};  // ASCII is its own code point
+  if (b < 0x80) return {1, es_espacio_ascii(b)};  // ASCII is its own code point
   utf8proc_int32_t c = -1;
   const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(texto.data()),
                                   static_cast<utf8proc_ssize_t>(texto.size()), &c);
@@ -151,6 +151,15 @@ Cuenta contar(std::string_view texto) noexcept {
 
 bool se_ve(std::string_view letra) noexcept { return !es_blanco(letra); }
 
+// se_ve for the letters read from the text: a letter of one ASCII byte is
+// seen unless it is whitespace, without the trimming es_blanco does. The
+// list of de_lista keeps se_ve, so the test against it checks this one.
+bool se_ve_rapido(std::string_view letra) noexcept {
+  const auto b = static_cast<unsigned char>(letra[0]);
+  if (letra.size() == 1 && b < 0x80) return !es_espacio_ascii(b);
+  return se_ve(letra);
+}
+
 constexpr std::string_view SEPARADOR = " ";
 
 }  // namespace
@@ -218,6 +227,18 @@ std::string_view Letras::letra(std::uint64_t i) const noexcept {
   return texto().substr(v->limites[k], v->limites[k + 1] - v->limites[k]);
 }
 
+Letras::Leida Letras::leer(std::uint64_t i) const noexcept {
+  if (separador_ && i == propias_) return {SEPARADOR, false};
+  // Cells read the letters in order, mostly from one window: the last
+  // window is tried before the search.
+  const Ventana* v = !ventanas_.empty() && i >= ventanas_.back().primera && i < ventanas_.back().fin()
+                         ? &ventanas_.back()
+                         : ventana_de(i);
+  if (v == nullptr) return {};
+  const std::uint64_t k = i - v->primera;
+  return {texto().substr(v->limites[k], v->limites[k + 1] - v->limites[k]), v->visibles[k] != 0};
+}
+
 bool Letras::visible(std::uint64_t i) const noexcept {
   if (separador_ && i == propias_) return false;
   const Ventana* v = ventana_de(i);
@@ -256,7 +277,7 @@ void Letras::preparar(std::vector<Tramo> tramos) {
     v.limites.push_back(todo.size() - resto.size());
     for (; indice < t.desde + t.cuantas; ++indice) {
       const std::size_t n = largo_primer_grafema(resto);
-      v.visibles.push_back(se_ve(resto.substr(0, n)) ? 1 : 0);
+      v.visibles.push_back(se_ve_rapido(resto.substr(0, n)) ? 1 : 0);
       resto.remove_prefix(n);
       v.limites.push_back(todo.size() - resto.size());
     }

@@ -55,6 +55,13 @@ class Letras {
   std::string_view letra(std::uint64_t i) const noexcept;
   // Whether letter i, which must be available, shows anything (not White_Space only).
   bool visible(std::uint64_t i) const noexcept;
+  // Both at once, from one look-up of the letter's window: what the filling
+  // reads for every cell.
+  struct Leida {
+    std::string_view texto;
+    bool visible = false;
+  };
+  Leida leer(std::uint64_t i) const noexcept;
 
  private:
   // Letters primera .. primera + visibles.size() - 1; letter primera + k is

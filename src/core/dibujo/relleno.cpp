@@ -31,8 +31,7 @@ class Fuente {
   }
 
   bool hay(std::uint64_t i) const noexcept { return i < n_; }
-  std::string_view texto(std::uint64_t i) const noexcept { return letras_.letra(i); }
-  bool visible(std::uint64_t i) const noexcept { return letras_.visible(i); }
+  Letras::Leida leer(std::uint64_t i) const noexcept { return letras_.leer(i); }
   bool repetir() const noexcept { return letras_.repetir(); }
   std::uint64_t bytes_totales() const noexcept { return letras_.bytes_totales(); }
   // Bytes of the average letter, rounded up; at least 1.
@@ -70,6 +69,15 @@ void escribir_color(std::string& salida, Rgb c) {
   salida.append(buf, p);
 }
 
+// Most letters are one byte: a push_back, not append's general copy.
+inline void anadir(std::string& salida, std::string_view texto) {
+  if (texto.size() == 1) {
+    salida.push_back(texto[0]);
+  } else {
+    salida.append(texto);
+  }
+}
+
 // Appends the line for row `fila`. Colour sequences are only written right
 // before a visible letter, so cutting the line after its last visible cell
 // never cuts a sequence off.
@@ -93,8 +101,9 @@ void componer(std::string& salida, std::uint64_t fila, const Rejilla& rejilla,
       salida.push_back(' ');
       continue;
     }
-    const std::string_view texto = fuente.texto(i);
-    if (fuente.visible(i)) {
+    const Letras::Leida letra = fuente.leer(i);
+    const std::string_view texto = letra.texto;
+    if (letra.visible) {
       if (con_color && c < colores->columnas) {
         const Rgb& rgb = colores->en(fila, c);
         if (!hay_activo || !(rgb == activo)) {
@@ -103,10 +112,10 @@ void componer(std::string& salida, std::uint64_t fila, const Rejilla& rejilla,
           hay_activo = true;
         }
       }
-      salida.append(texto);
+      anadir(salida, texto);
       fin = salida.size();
     } else {
-      salida.append(texto);
+      anadir(salida, texto);
     }
   }
   salida.resize(fin);
@@ -170,7 +179,7 @@ Rejilla celdas_con_letra_visible(const Rejilla& rejilla, const Letras& letras, s
   for (std::uint8_t& celda : visibles.celdas) {
     if (celda == 0) continue;
     const std::uint64_t i = fuente.tomar(contador);
-    celda = fuente.hay(i) && fuente.visible(i) ? 1 : 0;
+    celda = fuente.hay(i) && fuente.leer(i).visible ? 1 : 0;
   }
   return visibles;
 }

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -221,45 +222,67 @@ std::uint64_t SondaCapacidad::hasta(std::uint64_t columnas, std::uint64_t tope) 
   // Column bounds, as recorrer_celdas works them out; only the columns whose
   // block meets [x_min_, x_fin_) are kept, and neighbouring columns with the
   // same block (cells narrower than a pixel repeat its pixel column) are
-  // kept once with their count.
-  std::vector<std::uint64_t> xa, xb, veces;
-  const std::uint64_t bloques = std::min<std::uint64_t>(g.columnas, x_fin_ - x_min_ + 1);
-  xa.reserve(bloques), xb.reserve(bloques), veces.reserve(bloques);
-  std::uint64_t x0 = 0;
-  for (std::uint64_t i = 0; i < g.columnas && x0 < x_fin_; ++i) {
-    const LimitesColumna c = limites_columna(s_, g, i, x0);
-    if (c.x1 > x_min_) {
-      if (!xa.empty() && xa.back() == x0 && xb.back() == c.x1) {
-        ++veces.back();
-      } else {
-        xa.push_back(x0);
-        xb.push_back(c.x1);
-        veces.push_back(1);
-      }
-    }
+  // kept once with their count. Both ends of the blocks only grow with the
+  // column, so the columns before the box are a prefix, and the merging is
+  // written without a branch: with cells narrower than a pixel whether a
+  // column repeats the block before it follows no pattern the processor can
+  // guess.
+  std::uint64_t i = 0, x0 = 0;
+  LimitesColumna c{};
+  for (; i < g.columnas; ++i) {
+    c = limites_columna(s_, g, i, x0);
+    if (c.x1 > x_min_) break;
     x0 = c.siguiente;
   }
+  const std::uint64_t resto = g.columnas - i;
+  const std::unique_ptr<std::uint64_t[]> xa(new std::uint64_t[resto]), xb(new std::uint64_t[resto]);
+  const std::unique_ptr<std::uint32_t[]> veces(new std::uint32_t[resto]);
+  // The last block is carried in registers, not read back from the lists;
+  // each column writes one past itself as its block's end, so that the
+  // counts are the differences of the ends, without a chain from one column
+  // to the next; and the cut is truncated without truncar's guards (the
+  // product of i + 1 ≤ columnas and W / columnas is positive and at most
+  // about W, far below 2^63, where the signed conversion is exact).
+  const auto primera = static_cast<std::uint32_t>(i);
+  std::size_t bloques = 0;
+  std::uint64_t ult_a = ~std::uint64_t{0}, ult_b = 0;
+  const std::uint64_t ultimo_px = s_.ancho_px - 1;
+  for (; i < g.columnas && x0 < x_fin_; ++i) {
+    const auto corte = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<float>(i + 1) * g.ancho_celda));
+    const std::uint64_t x1 = std::min(std::max(corte, x0 + 1), s_.ancho_px);
+    bloques += !(x0 == ult_a && x1 == ult_b);
+    ult_a = x0, ult_b = x1;
+    xa[bloques - 1] = x0;
+    xb[bloques - 1] = x1;
+    veces[bloques - 1] = static_cast<std::uint32_t>(i + 1);
+    x0 = std::min(ultimo_px, corte);
+  }
+  for (std::size_t k = bloques; k-- > 1;) veces[k] -= veces[k - 1];
+  if (bloques > 0) veces[0] -= primera;
   // A row of cells whose blocks hold at most 255 pixels reads each count
   // from the band between two table rows, the same four entries that
   // recorrer_celdas reads, subtracted once a column; larger blocks go
   // through Silueta::figura_en.
   std::uint64_t ancho_max = 0;
-  for (std::size_t i = 0; i < xa.size(); ++i) ancho_max = std::max(ancho_max, xb[i] - xa[i]);
+  for (std::size_t k = 0; k < bloques; ++k) ancho_max = std::max(ancho_max, xb[k] - xa[k]);
   // The blocks read the band's running count at their ends: columns
   // [desde_x, hasta_x) of each band are worked out, and the column before
   // the first block (none when it starts at 0, whose entry is 0).
   std::vector<std::uint8_t> banda(s_.ancho_px + 1, 0);
-  const std::uint64_t desde_x = xa.empty() || xa.front() == 0 ? 0 : xa.front() - 1;
-  const std::uint64_t hasta_x = xa.empty() ? 0 : xb.back();
-  // Blocks side by side, each one grid column starting where the one
-  // before it ends (cells at least a pixel wide), read the running count
-  // once at each boundary, and a block is figure when its count reaches
-  // half its pixels rounded up: a byte comparison, worked out for a whole
-  // row at a time. The halves are worked out again when the rows' height
-  // changes.
-  bool contiguos = !xa.empty();
-  for (std::size_t i = 0; i < xa.size() && contiguos; ++i) contiguos = veces[i] == 1 && (i == 0 || xa[i] == xb[i - 1]);
-  std::vector<std::uint8_t> en_fronteras(contiguos ? xa.size() + 1 : 0), umbral(contiguos ? xa.size() : 0);
+  const std::uint64_t desde_x = bloques == 0 || xa[0] == 0 ? 0 : xa[0] - 1;
+  const std::uint64_t hasta_x = bloques == 0 ? 0 : xb[bloques - 1];
+  // Blocks side by side, each one starting where the one before it ends,
+  // read the running count once at each boundary, and a block is figure
+  // when its count reaches half its pixels rounded up: a byte comparison,
+  // worked out for a whole row at a time, each block counted as many times
+  // as columns share it. The halves are worked out again when the rows'
+  // height changes.
+  bool contiguos = bloques > 0, sin_repetir = true;
+  for (std::size_t k = 0; k < bloques && contiguos; ++k) {
+    contiguos = k == 0 || xa[k] == xb[k - 1];
+    sin_repetir = sin_repetir && veces[k] == 1;
+  }
+  std::vector<std::uint8_t> en_fronteras(contiguos ? bloques + 1 : 0), umbral(contiguos ? bloques : 0);
   std::uint64_t alto_umbral = 0;
   // Likewise a row with the same block as the row above (cells shorter than
   // a pixel) has the same figure cells.
@@ -285,25 +308,30 @@ std::uint64_t SondaCapacidad::hasta(std::uint64_t columnas, std::uint64_t tope) 
         }
         if (contiguos) {
           if (alto != alto_umbral) {
-            for (std::size_t i = 0; i < xa.size(); ++i)
-              umbral[i] = static_cast<std::uint8_t>(((xb[i] - xa[i]) * alto + 1) / 2);
+            for (std::size_t k = 0; k < bloques; ++k)
+              umbral[k] = static_cast<std::uint8_t>(((xb[k] - xa[k]) * alto + 1) / 2);
             alto_umbral = alto;
           }
           en_fronteras[0] = banda[xa[0]];
-          for (std::size_t i = 0; i < xa.size(); ++i) en_fronteras[i + 1] = banda[xb[i]];
+          for (std::size_t k = 0; k < bloques; ++k) en_fronteras[k + 1] = banda[xb[k]];
           std::uint32_t celdas = 0;
-          for (std::size_t i = 0; i < xa.size(); ++i)
-            celdas += static_cast<std::uint8_t>(en_fronteras[i + 1] - en_fronteras[i]) >= umbral[i];
+          if (sin_repetir) {
+            for (std::size_t k = 0; k < bloques; ++k)
+              celdas += static_cast<std::uint8_t>(en_fronteras[k + 1] - en_fronteras[k]) >= umbral[k];
+          } else {
+            for (std::size_t k = 0; k < bloques; ++k)
+              celdas += static_cast<std::uint8_t>(en_fronteras[k + 1] - en_fronteras[k]) >= umbral[k] ? veces[k] : 0;
+          }
           de_la_fila = celdas;
         } else {
-          for (std::size_t i = 0; i < xa.size(); ++i) {
-            const auto cuenta = static_cast<std::uint8_t>(banda[xb[i]] - banda[xa[i]]);
-            de_la_fila += veces[i] * (2 * std::uint64_t{cuenta} >= (xb[i] - xa[i]) * alto);
+          for (std::size_t k = 0; k < bloques; ++k) {
+            const auto cuenta = static_cast<std::uint8_t>(banda[xb[k]] - banda[xa[k]]);
+            de_la_fila += veces[k] * (2 * std::uint64_t{cuenta} >= (xb[k] - xa[k]) * alto);
           }
         }
       } else {
-        for (std::size_t i = 0; i < xa.size(); ++i)
-          de_la_fila += veces[i] * (2 * s_.figura_en(xa[i], y0, xb[i], y1) >= (xb[i] - xa[i]) * alto);
+        for (std::size_t k = 0; k < bloques; ++k)
+          de_la_fila += veces[k] * (2 * s_.figura_en(xa[k], y0, xb[k], y1) >= (xb[k] - xa[k]) * alto);
       }
       y0_antes = y0, y1_antes = y1;
     }

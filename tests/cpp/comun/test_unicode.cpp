@@ -40,6 +40,11 @@ TEST(Unicode, GrafemasAsciiIgualQueLaTablaUnicode) {
   }
 }
 
+TEST(Unicode, EspaciosAsciiIgualQueLaTablaUnicode) {
+  for (unsigned c = 0; c < 0x80; ++c)
+    EXPECT_EQ(es_espacio_ascii(static_cast<unsigned char>(c)), es_espacio_unicode(c)) << c;
+}
+
 TEST(Unicode, Espacios) {
   EXPECT_EQ(recortar_espacios(" \t\xC2\xA0hola mundo\xE3\x80\x80\n"), "hola mundo");
   EXPECT_TRUE(es_blanco("\xC2\xA0\xC2\xA0"));

@@ -106,7 +106,10 @@ TEST(Letras, IgualQueLaListaCompleta) {
   std::vector<std::string> textos = {
       "", "x", " x ", "hola mundo", "  hola \t mundo \n", "a  b", "a\r\nb\r\n\r\n", "a\r\r\n", "a\n\r\n",
       "e\xCC\x81 \xCC\x81x", "\t\xCC\x81", familia + " " + familia, "\xF0\x9F\x87\xAA\xF0\x9F\x87\xB8\xF0\x9F\x87\xAA",
-      "\xFF  \xC3", "a\xC2\xA0" "b", "a\xE3\x80\x80", "\xC2\x85x", "a \xC2", "\xE2\x80\x8B", "ab\n", " \n"};
+      "\xFF  \xC3", "a\xC2\xA0" "b", "a\xE3\x80\x80", "\xC2\x85x", "a \xC2", "\xE2\x80\x8B", "ab\n", " \n",
+      // ASCII controls: VT and FF, which every mode turns into a space or drops, and US
+      // and DEL, letters of one byte that show.
+      "a\x0b" "b\x1f\x7f\x0c" "c"};
   const std::vector<std::string> piezas = {"a", " ", "  ", "\r", "\n", "\r\n", "\t", "\xCC\x81", "\xE2\x80\x8D",
                                            "\xF0\x9F\x87\xAA", "\xFF", "\xC2\xA0", "\xE0\xA4\xBF", "\xC3"};
   std::mt19937 azar(18);
@@ -144,6 +147,9 @@ TEST(Letras, IgualQueLaListaCompleta) {
               ASSERT_TRUE(r.disponible(i)) << contexto << " " << i;
               EXPECT_EQ(r.letra(i), s.letra(i)) << contexto << " " << i;
               EXPECT_EQ(r.visible(i), s.visible(i)) << contexto << " " << i;
+              const Letras::Leida leida = r.leer(i);
+              EXPECT_EQ(leida.texto, s.letra(i)) << contexto << " " << i;
+              EXPECT_EQ(leida.visible, s.visible(i)) << contexto << " " << i;
             }
           }
         }
