@@ -10,7 +10,8 @@
 // so a cell's segment of a pixel row that is all background is skipped, one
 // that is all figure is added without looking at the mask (four cells side
 // by side), and only the others go through the mask pixel by pixel, with no
-// branch per pixel. A palette picture's indices are read as they are: each
+// branch per pixel. Cells all figure are summed block by block, four or
+// eight at a time, their sums open from the block's first row to its last. A palette picture's indices are read as they are: each
 // palette entry's linear values are looked up once per call, and an index
 // adds them exactly as its expanded colour would.
 // A grey picture's three channels are one value added in one order, so
@@ -89,6 +90,41 @@ inline void sumar_llenos(const std::uint8_t* pf, const std::vector<std::size_t>&
   }
 }
 
+// N cells all figure, their whole blocks of `filas` pixel rows (row samples
+// `pf` of the first, `paso_fila` bytes apart) at once: each cell adds its
+// own pixels row by row, left to right, the N chains of the columns they
+// share side by side and each cell's further columns after them in the
+// same row, the sums kept open from the first row to the last.
+template <std::size_t N, class F>
+inline void sumar_bloques_llenos(const std::uint8_t* pf, std::size_t filas, std::size_t paso_fila,
+                                 const std::size_t* celdas, const std::size_t* x0, const std::size_t* x1,
+                                 const F& f, Suma* sumas) noexcept {
+  typename F::Acumulador a[N];
+  const std::uint8_t* inicio[N];
+  std::size_t comun = SIZE_MAX;
+  for (std::size_t k = 0; k < N; ++k) {
+    const std::size_t i = celdas[k];
+    a[k] = F::abrir(sumas[i]);
+    inicio[k] = pf + x0[i] * F::paso;
+    comun = std::min(comun, x1[i] - x0[i]);
+  }
+  for (std::size_t y = 0; y < filas; ++y) {
+    const std::size_t fila = y * paso_fila;
+    for (std::size_t x = 0; x < comun; ++x) {
+      for (std::size_t k = 0; k < N; ++k) f.sumar(inicio[k] + fila + x * F::paso, 1, a[k]);
+    }
+    for (std::size_t k = 0; k < N; ++k) {
+      const std::size_t w = x1[celdas[k]] - x0[celdas[k]];
+      for (std::size_t x = comun; x < w; ++x) f.sumar(inicio[k] + fila + x * F::paso, 1, a[k]);
+    }
+  }
+  for (std::size_t k = 0; k < N; ++k) {
+    const std::size_t i = celdas[k];
+    F::cerrar(a[k], sumas[i]);
+    sumas[i].usados += (x1[i] - x0[i]) * filas;
+  }
+}
+
 // A segment with figure and background pixels: a background pixel adds
 // +0.0 (the table of index 0), which leaves a sum of non-negative terms
 // unchanged, so there is no branch per pixel.
@@ -143,9 +179,19 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
       (entera ? enteras : elegidas).push_back(i);
     }
     if (elegidas.empty() && enteras.empty()) continue;
+    // The cells all figure go block by block, N at a time, their sums
+    // open from the block's first row to its last; the few left over join
+    // the full segments of every row.
+    constexpr std::size_t N = L::un_canal || std::is_same_v<L, lineal::PorIndices> ? 8 : 4;
+    const std::uint8_t* bloque = muestras + y0 * ancho * L::paso;
+    std::size_t hechas = 0;
+    for (; hechas + N <= enteras.size(); hechas += N) {
+      sumar_bloques_llenos<N>(bloque, y1 - y0, ancho * L::paso, enteras.data() + hechas, x0.data(), x1.data(), lin,
+                              sumas.data());
+    }
     for (std::size_t y = y0; y < y1; ++y) {
       const std::uint8_t* pf = muestras + y * ancho * L::paso;
-      llenas.assign(enteras.begin(), enteras.end());
+      llenas.assign(enteras.begin() + static_cast<std::ptrdiff_t>(hechas), enteras.end());
       for (const std::size_t i : elegidas) {
         const std::size_t w = x1[i] - x0[i];
         const std::size_t figura = silueta.figura_en(x0[i], y, x1[i], y + 1);

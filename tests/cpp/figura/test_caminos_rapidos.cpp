@@ -475,10 +475,13 @@ TEST(CaminosRapidos, ColoresDeCeldasIgualQueLosSimples) {
   // is all figure, all background or mixed; cells of unequal widths and
   // wider than 255 pixels; the mask read back from a table that wraps
   // around; RGB and the grey layouts, whose sums the fast path takes from
-  // one channel.
+  // one channel; rows of many cells all figure, summed block by block in
+  // groups with some left over, of odd and unequal widths.
   std::mt19937 azar(15);
-  for (auto [w, h, columnas] : {std::tuple{37, 23, 5}, {64, 64, 80}, {300, 260, 7}, {301, 9, 13}, {5, 400, 1}, {700, 30, 2}})
-  for (const Disposicion d : {Disposicion::Rgb8, Disposicion::Gris8, Disposicion::GrisAlfa8, Disposicion::Gris16}) {
+  for (auto [w, h, columnas] : {std::tuple{37, 23, 5}, {64, 64, 80}, {300, 260, 7}, {301, 9, 13}, {5, 400, 1},
+                                {700, 30, 2}, {160, 120, 40}, {257, 131, 29}, {97, 61, 12}, {403, 50, 100}})
+  for (const Disposicion d : {Disposicion::Rgb8, Disposicion::Rgba8, Disposicion::Gris8, Disposicion::GrisAlfa8,
+                              Disposicion::Gris16, Disposicion::GrisAlfa16, Disposicion::Rgb16, Disposicion::Rgba16}) {
     std::vector<std::uint8_t> m(std::size_t(w) * h);
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
