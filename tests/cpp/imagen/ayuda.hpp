@@ -58,6 +58,17 @@ std::string texto_de(const R& r) {
   return r.ok() ? std::string("ok") : r.error().imagen().texto;
 }
 
+// The decoder error's text, or the picture (size, layout, samples,
+// palette): what two ways of decoding the same file must give alike.
+inline std::string resumen(const Resultado<ImagenDecodificada>& r) {
+  if (!r.ok()) return texto_de(r);
+  std::string t = std::to_string(r->ancho) + "x" + std::to_string(r->alto) + " " +
+                  std::to_string(static_cast<int>(r->disposicion)) + " " +
+                  std::string(r->muestras.begin(), r->muestras.end());
+  for (const auto& c : r->paleta) t.append(c.begin(), c.end());
+  return t;
+}
+
 class DirectorioTemporal : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -236,16 +236,6 @@ Resultado<ImagenDecodificada> por_bloques(const Bytes& archivo, std::size_t bloq
   return imagen_interna::decodificar_bmp(leer, tamano, bloque);
 }
 
-// The error text or the samples: what must come out the same.
-std::string resumen(const Resultado<ImagenDecodificada>& r) {
-  if (!r.ok()) return texto_de(r);
-  std::string t = std::to_string(r->ancho) + "x" + std::to_string(r->alto) + " " +
-                  std::to_string(static_cast<int>(r->disposicion)) + " " +
-                  std::string(r->muestras.begin(), r->muestras.end());
-  for (const auto& c : r->paleta) t.append(c.begin(), c.end());
-  return t;
-}
-
 // The per-depth loops (on every vector path the processor has) and the
 // blocks read from a file against the per-pixel switch on the whole file in
 // memory, on random pixels of every depth and field layout, widths that

@@ -15,15 +15,6 @@
 namespace tipomorfo::prueba {
 namespace {
 
-std::string resumen(const Resultado<ImagenDecodificada>& r) {
-  if (!r.ok()) return r.error().texto();
-  std::string t = std::to_string(r->ancho) + "x" + std::to_string(r->alto) + " " +
-                  std::to_string(static_cast<int>(r->disposicion)) + " " +
-                  std::string(r->muestras.begin(), r->muestras.end());
-  for (const auto& c : r->paleta) t.append(c.begin(), c.end());
-  return t;
-}
-
 // Codes written least significant bit first, each as wide as a decoder
 // reads it: one bit past the widest code it may name, from one past the
 // minimum size up to 12.

@@ -22,15 +22,7 @@ namespace tipomorfo {
 namespace {
 
 using prueba::Bytes;
-
-std::string resumen(const Resultado<ImagenDecodificada>& r) {
-  if (!r.ok()) return r.error().texto();
-  std::string t = std::to_string(r->ancho) + "x" + std::to_string(r->alto) + " " +
-                  std::to_string(static_cast<int>(r->disposicion)) + " " +
-                  std::string(r->muestras.begin(), r->muestras.end());
-  for (const auto& c : r->paleta) t.append(c.begin(), c.end());
-  return t;
-}
+using prueba::resumen;
 
 struct Png {
   std::uint8_t tipo, bits;
@@ -99,6 +91,22 @@ void comparar(const Bytes& archivo, const std::string& que) {
   }
 }
 
+// A clean file is decoded by our path itself, not handed back to libspng
+// (which would hide a fault of ours behind libspng's right answer), to the
+// samples libspng gives.
+void propio_acepta(const Bytes& archivo, const Png& p, const std::string& que) {
+  const unsigned canales = p.tipo == 2 ? 3 : p.tipo == 4 ? 2 : p.tipo == 6 ? 4 : 1;
+  const imagen_interna::PlanPng plan{p.ancho, p.alto, canales, p.bits,
+                                     p.bits == 16 ? imagen_interna::PlanPng::Salida::Reducidas
+                                     : p.bits < 8 ? imagen_interna::PlanPng::Salida::Desempaquetar
+                                                  : imagen_interna::PlanPng::Salida::Bytes};
+  std::vector<std::uint8_t> muestras(std::size_t{p.ancho} * p.alto * canales);
+  ASSERT_TRUE(imagen_interna::decodificar_png_propio(archivo, plan, muestras.data())) << que;
+  const auto libspng = imagen_interna::decodificar_png_simple(archivo, true, true);
+  ASSERT_TRUE(libspng.ok());
+  ASSERT_TRUE(prueba::muestras_de(*libspng) == muestras) << que;
+}
+
 TEST(PngPropio, IgualQueLibspngEnCadaTipoProfundidadYFiltro) {
   struct Tipo {
     std::uint8_t tipo, bits;
@@ -118,21 +126,7 @@ TEST(PngPropio, IgualQueLibspngEnCadaTipoProfundidadYFiltro) {
           const std::string que = "tipo " + std::to_string(t.tipo) + " bits " + std::to_string(t.bits) + " filtros " +
                                   std::to_string(f) + " " + std::to_string(w) + "x" + std::to_string(h);
           comparar(archivo, que);
-          // A clean file is decoded by our path itself, not handed back.
-          if (t.tipo == 0 && t.bits < 8) continue;
-          const unsigned canales = t.tipo == 2 ? 3 : t.tipo == 4 ? 2 : t.tipo == 6 ? 4 : 1;
-          const imagen_interna::PlanPng plan{w, h, canales, t.bits,
-                                             t.bits == 16 ? imagen_interna::PlanPng::Salida::Reducidas
-                                             : t.bits < 8 ? imagen_interna::PlanPng::Salida::Desempaquetar
-                                                          : imagen_interna::PlanPng::Salida::Bytes};
-          std::vector<std::uint8_t> muestras(std::size_t{w} * h * canales);
-          ASSERT_TRUE(imagen_interna::decodificar_png_propio(archivo, plan, muestras.data())) << que;
-          const auto libspng = [&] {
-            const rapido::CaminoForzado forzado(rapido::Camino::Simple);
-            return imagen_interna::decodificar_png(archivo, true, true);
-          }();
-          ASSERT_TRUE(libspng.ok());
-          ASSERT_TRUE(prueba::muestras_de(*libspng) == muestras) << que;
+          if (t.tipo != 0 || t.bits >= 8) propio_acepta(archivo, p, que);
         }
       }
     }
@@ -156,7 +150,10 @@ TEST(PngPropio, IgualQueLibspngConTrnsEntrelazadoYCadaCompresion) {
       for (auto [tipo, bits] : {std::pair<std::uint8_t, std::uint8_t>{2, 8}, {6, 16}, {3, 8}}) {
         Png p{tipo, bits, 600, 90, SPNG_FILTER_CHOICE_ALL, nivel, estrategia};
         p.clase = 1;
-        comparar(png(p, azar), "nivel " + std::to_string(nivel) + " estrategia " + std::to_string(estrategia));
+        const Bytes archivo = png(p, azar);
+        const std::string que = "nivel " + std::to_string(nivel) + " estrategia " + std::to_string(estrategia);
+        comparar(archivo, que);
+        propio_acepta(archivo, p, que);
       }
     }
   }
@@ -207,6 +204,22 @@ TEST(PngPropio, ArchivosDanadosComoLibspng) {
         Bytes m = a;
         m[i] ^= x;
         comparar(m, "byte " + std::to_string(i) + " ^ " + std::to_string(x));
+      }
+    }
+  }
+  // Damage inside the zlib stream that the chunk's CRC does not show (the
+  // CRC made right again): codes, lengths, distances, the checksum.
+  for (const Bytes& a : archivos) {
+    const std::size_t i = primer_idat(a);
+    const std::size_t n = (std::size_t{a[i]} << 24) | (std::size_t{a[i + 1]} << 16) | (std::size_t{a[i + 2]} << 8) | a[i + 3];
+    for (std::size_t k = 0; k < n; ++k) {
+      for (std::uint8_t x : {0x01, 0x10, 0xff}) {
+        Bytes datos(a.begin() + static_cast<std::ptrdiff_t>(i + 8), a.begin() + static_cast<std::ptrdiff_t>(i + 8 + n));
+        datos[k] ^= x;
+        const Bytes t = trozo_idat(datos.data(), n);
+        Bytes m = a;
+        std::copy(t.begin(), t.end(), m.begin() + static_cast<std::ptrdiff_t>(i));
+        comparar(m, "flujo byte " + std::to_string(k) + " ^ " + std::to_string(x));
       }
     }
   }
