@@ -205,6 +205,9 @@ Letras Letras::de_lista(const std::vector<std::string>& lista, std::uint64_t pro
 }
 
 const Letras::Ventana* Letras::ventana_de(std::uint64_t i) const noexcept {
+  // Cells read the letters in order, mostly from one window: the last one
+  // is tried before the search.
+  if (!ventanas_.empty() && i >= ventanas_.back().primera && i < ventanas_.back().fin()) return &ventanas_.back();
   // Windows are sorted and disjoint; there are few of them.
   auto it = std::upper_bound(ventanas_.begin(), ventanas_.end(), i,
                              [](std::uint64_t x, const Ventana& v) { return x < v.primera; });
@@ -219,31 +222,17 @@ bool Letras::disponible(std::uint64_t i) const noexcept {
   return ventana_de(i) != nullptr;
 }
 
-std::string_view Letras::letra(std::uint64_t i) const noexcept {
-  if (separador_ && i == propias_) return SEPARADOR;
-  const Ventana* v = ventana_de(i);
-  if (v == nullptr) return {};
-  const std::uint64_t k = i - v->primera;
-  return texto().substr(v->limites[k], v->limites[k + 1] - v->limites[k]);
-}
+std::string_view Letras::letra(std::uint64_t i) const noexcept { return leer(i).texto; }
 
 Letras::Leida Letras::leer(std::uint64_t i) const noexcept {
   if (separador_ && i == propias_) return {SEPARADOR, false};
-  // Cells read the letters in order, mostly from one window: the last
-  // window is tried before the search.
-  const Ventana* v = !ventanas_.empty() && i >= ventanas_.back().primera && i < ventanas_.back().fin()
-                         ? &ventanas_.back()
-                         : ventana_de(i);
+  const Ventana* v = ventana_de(i);
   if (v == nullptr) return {};
   const std::uint64_t k = i - v->primera;
   return {texto().substr(v->limites[k], v->limites[k + 1] - v->limites[k]), v->visibles[k] != 0};
 }
 
-bool Letras::visible(std::uint64_t i) const noexcept {
-  if (separador_ && i == propias_) return false;
-  const Ventana* v = ventana_de(i);
-  return v != nullptr && v->visibles[i - v->primera] != 0;
-}
+bool Letras::visible(std::uint64_t i) const noexcept { return leer(i).visible; }
 
 void Letras::preparar(std::vector<Tramo> tramos) {
   if (completa_) return;

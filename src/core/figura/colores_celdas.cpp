@@ -11,9 +11,10 @@
 // that is all figure is added without looking at the mask (four cells side
 // by side), and only the others go through the mask pixel by pixel, with no
 // branch per pixel. Cells all figure are summed block by block, four or
-// eight at a time, their sums open from the block's first row to its last. A palette picture's indices are read as they are: each
-// palette entry's linear values are looked up once per call, and an index
-// adds them exactly as its expanded colour would.
+// eight at a time, their sums open from the block's first row to its last.
+// A palette picture's indices are read as they are: each palette entry's
+// linear values are looked up once per call, and an index adds them
+// exactly as its expanded colour would.
 // A grey picture's three channels are one value added in one order, so
 // only red is added and stands for all three. The means are encoded
 // through a table of thresholds (lineal::Codificador) rather than a power

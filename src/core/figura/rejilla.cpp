@@ -92,7 +92,12 @@ struct LimitesColumna {
 };
 inline LimitesColumna limites_columna(const Silueta& s, const GeometriaCeldas& g, std::uint64_t i,
                                       std::uint64_t x0) {
-  const std::uint64_t corte = truncar(static_cast<float>(i + 1) * g.ancho_celda);
+  // truncar without its guards: for i < columnas the product of i + 1 and
+  // W / columnas is positive and at most about W, far below 2^63, where the
+  // signed conversion is exact. (The width search works out a thousand of
+  // these a probe.)
+  const auto corte =
+      static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<float>(i + 1) * g.ancho_celda));
   const std::uint64_t x1 = std::min(std::max(corte, x0 + 1), s.ancho_px);
   return {x1, std::min(s.ancho_px - 1, corte)};
 }
@@ -240,22 +245,18 @@ std::uint64_t SondaCapacidad::hasta(std::uint64_t columnas, std::uint64_t tope) 
   // The last block is carried in registers, not read back from the lists;
   // each column writes one past itself as its block's end, so that the
   // counts are the differences of the ends, without a chain from one column
-  // to the next; and the cut is truncated without truncar's guards (the
-  // product of i + 1 ≤ columnas and W / columnas is positive and at most
-  // about W, far below 2^63, where the signed conversion is exact).
+  // to the next.
   const auto primera = static_cast<std::uint32_t>(i);
   std::size_t bloques = 0;
   std::uint64_t ult_a = ~std::uint64_t{0}, ult_b = 0;
-  const std::uint64_t ultimo_px = s_.ancho_px - 1;
   for (; i < g.columnas && x0 < x_fin_; ++i) {
-    const auto corte = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<float>(i + 1) * g.ancho_celda));
-    const std::uint64_t x1 = std::min(std::max(corte, x0 + 1), s_.ancho_px);
-    bloques += !(x0 == ult_a && x1 == ult_b);
-    ult_a = x0, ult_b = x1;
+    const LimitesColumna c = limites_columna(s_, g, i, x0);
+    bloques += !(x0 == ult_a && c.x1 == ult_b);
+    ult_a = x0, ult_b = c.x1;
     xa[bloques - 1] = x0;
-    xb[bloques - 1] = x1;
+    xb[bloques - 1] = c.x1;
     veces[bloques - 1] = static_cast<std::uint32_t>(i + 1);
-    x0 = std::min(ultimo_px, corte);
+    x0 = c.siguiente;
   }
   for (std::size_t k = bloques; k-- > 1;) veces[k] -= veces[k - 1];
   if (bloques > 0) veces[0] -= primera;

@@ -4,8 +4,9 @@
 // place, so there is no distance image either. Without colour the mask is
 // written over the samples themselves and the summed-area table over the
 // mask: for a 12-megapixel RGB photo (36 MB of samples) the peak is the 36 MB
-// of samples, the table their first 12 MB. With colour the samples are kept as the picture's
-// colours, next to one 12 MB buffer that holds the mask and then the table.
+// of samples, the table their first 12 MB. With colour the samples are kept
+// as the picture's colours, next to one 12 MB buffer that holds the mask and
+// then the table.
 // A palette picture keeps its indices and palette, one byte a pixel, and
 // is never expanded.
 #include <algorithm>

@@ -71,10 +71,15 @@ std::optional<ErrorDibujo> comprobar_dimensiones(Formato f, std::uint64_t ancho,
 // failures, and a test and the fuzzer call each by name.
 Resultado<ImagenDecodificada> decodificar_png(Datos datos, bool indices = true, bool ocho_bits = false);
 Resultado<ImagenDecodificada> decodificar_png_simple(Datos datos, bool indices = true, bool ocho_bits = false);
-Resultado<ImagenDecodificada> decodificar_png_con(Datos datos, bool indices, bool ocho_bits, bool con_propio);
 // `muestras` native-endian 16-bit samples to the nearest 8-bit values
 // (v / 257 rounded, never a tie), into `destino`.
 void reducir_a_ocho_bits(const std::uint8_t* origen, std::size_t muestras, std::uint8_t* destino) noexcept;
+// The same for big-endian samples, as the file holds them.
+void reducir_a_ocho_bits_be(const std::uint8_t* origen, std::size_t muestras, std::uint8_t* destino) noexcept;
+// One row of `ancho` indices of `bits` bits (1, 2 or 4), packed from the high
+// bits down, spread to a byte each, from the last one back: `destino` may
+// start where `fila` does.
+void desempaquetar_fila(const std::uint8_t* fila, std::size_t ancho, unsigned bits, std::uint8_t* destino) noexcept;
 Resultado<ImagenDecodificada> decodificar_jpeg(Datos datos);
 // A frame that covers the whole screen is decoded by our own LZW decoder
 // (lzw_gif.hpp), or by its plain twin, giflib's line decoder, on the plain

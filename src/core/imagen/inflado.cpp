@@ -7,8 +7,9 @@
 // near a piece's end, and for every header, bytes come one at a time.
 #include "core/imagen/inflado.hpp"
 
+#include "core/imagen/palabras.hpp"
+
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace tipomorfo::imagen_interna {
@@ -146,13 +147,6 @@ bool construir_tabla(const std::uint8_t* longitudes, unsigned num, Alfabeto alfa
   return true;
 }
 
-inline std::uint64_t cargar64(const std::uint8_t* p) noexcept {
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-  return v;
-}
-
 // Copies a match of `longitud` bytes from `distancia` back; may write up
 // to 15 bytes past the match.
 inline void copiar_coincidencia(std::uint8_t* o, std::size_t distancia, std::size_t longitud) noexcept {
@@ -186,6 +180,30 @@ inline void copiar_coincidencia(std::uint8_t* o, std::size_t distancia, std::siz
   }
 }
 
+// The entry of the code that the low bits of `bits` start, its bits taken
+// (a long code's root bits, then the rest from its subtable). `cuenta` must
+// hold the code whole.
+inline std::uint32_t siguiente_entrada(const std::uint32_t* tabla, unsigned raiz, std::uint64_t& bits,
+                                       unsigned& cuenta) noexcept {
+  std::uint32_t e = tabla[bits & ((std::uint64_t{1} << raiz) - 1)];
+  if (tipo_de(e) == ENLACE) {
+    bits >>= raiz;
+    cuenta -= raiz;
+    e = tabla[valor_de(e) + (bits & ((1u << extra_de(e)) - 1))];
+  }
+  bits >>= bits_de(e);
+  cuenta -= bits_de(e);
+  return e;
+}
+
+// A length's or distance's base plus its extra bits, taken.
+inline std::size_t con_extra(std::uint32_t e, std::uint64_t& bits, unsigned& cuenta) noexcept {
+  const std::size_t v = valor_de(e) + (bits & ((1u << extra_de(e)) - 1));
+  bits >>= extra_de(e);
+  cuenta -= extra_de(e);
+  return v;
+}
+
 enum class Paso : std::uint8_t { Sigue, Defecto, SinDatos };
 
 }  // namespace
@@ -204,6 +222,7 @@ struct Inflador::Estado {
   std::uint32_t resta_guardado = 0;
   std::uint64_t total = 0;
   std::uint32_t adler = 0;
+  bool fijas = false;  // the tables hold the fixed codes
   std::uint32_t literales[TAM_LITERALES];
   std::uint32_t distancias[TAM_DISTANCIAS];
 
@@ -238,12 +257,7 @@ struct Inflador::Estado {
       tomar(bits_de(e));
       return tipo_de(e) == INVALIDO ? Paso::Defecto : Paso::Sigue;
     }
-    e = tabla[bits & ((1u << raiz) - 1)];
-    if (tipo_de(e) == ENLACE) {
-      tomar(raiz);
-      e = tabla[valor_de(e) + (bits & ((1u << extra_de(e)) - 1))];
-    }
-    tomar(bits_de(e));
+    e = siguiente_entrada(tabla, raiz, bits, n);
     return tipo_de(e) == INVALIDO ? Paso::Defecto : Paso::Sigue;
   }
 
@@ -256,7 +270,10 @@ struct Inflador::Estado {
     return Paso::Sigue;
   }
 
+  // The fixed codes, built once for a run of fixed blocks.
   Paso tablas_fijas() noexcept {
+    if (fijas) return Paso::Sigue;
+    fijas = true;
     std::uint8_t l[288];
     std::fill(l, l + 144, 8);
     std::fill(l + 144, l + 256, 9);
@@ -269,6 +286,7 @@ struct Inflador::Estado {
   }
 
   Paso tablas_dinamicas() noexcept {
+    fijas = false;
     if (!llenar(14)) return Paso::SinDatos;
     const unsigned num_literales = tomar(5) + 257;
     const unsigned num_distancias = tomar(5) + 1;
@@ -374,8 +392,6 @@ struct Inflador::Estado {
   // ends or hecho ≥ objetivo. A distance may reach back to salida[0] (the
   // caller keeps the window there), never further.
   Paso codigos(std::uint8_t* salida, std::size_t& hecho, std::size_t objetivo) noexcept {
-    constexpr std::uint64_t ML = (1u << RAIZ_LITERALES) - 1;
-    constexpr std::uint64_t MD = (1u << RAIZ_DISTANCIAS) - 1;
     std::size_t h = hecho;
     Paso r = Paso::Sigue;
     for (;;) {
@@ -392,57 +408,36 @@ struct Inflador::Estado {
         this->n = cuenta;
         this->p = q;
       };
+      // Ends the call with `r`, the bit buffer handed back.
+      auto salir = [&](Paso resultado) {
+        guardar();
+        hecho = h;
+        return resultado;
+      };
       while (h < objetivo && tope - q >= 8) {
-        buf |= cargar64(q) << cuenta;
+        buf |= palabra_le64(q) << cuenta;
         q += (63 - cuenta) >> 3;
         cuenta |= 56;
-        std::uint32_t e = literales[buf & ML];
-        if (tipo_de(e) == ENLACE) {
-          buf >>= RAIZ_LITERALES;
-          cuenta -= RAIZ_LITERALES;
-          e = literales[valor_de(e) + (buf & ((1u << extra_de(e)) - 1))];
-        }
-        buf >>= bits_de(e);
-        cuenta -= bits_de(e);
+        std::uint32_t e = siguiente_entrada(literales, RAIZ_LITERALES, buf, cuenta);
         const unsigned tipo = tipo_de(e);
         if (tipo == LITERAL) {
           salida[h++] = static_cast<std::uint8_t>(valor_de(e));
           continue;
         }
-        if (tipo != LONGITUD) {
-          r = tipo == FIN_BLOQUE ? Paso::Sigue : Paso::Defecto;
-          if (tipo == FIN_BLOQUE) fase = Fase::Bloque;
-          guardar();
-          goto salir;
+        if (tipo == FIN_BLOQUE) {
+          fase = Fase::Bloque;
+          return salir(Paso::Sigue);
         }
-        const std::size_t longitud = valor_de(e) + (buf & ((1u << extra_de(e)) - 1));
-        buf >>= extra_de(e);
-        cuenta -= extra_de(e);
-        e = distancias[buf & MD];
-        if (tipo_de(e) == ENLACE) {
-          buf >>= RAIZ_DISTANCIAS;
-          cuenta -= RAIZ_DISTANCIAS;
-          e = distancias[valor_de(e) + (buf & ((1u << extra_de(e)) - 1))];
-        }
-        buf >>= bits_de(e);
-        cuenta -= bits_de(e);
-        if (tipo_de(e) != LONGITUD) {
-          r = Paso::Defecto;
-          guardar();
-          goto salir;
-        }
-        const std::size_t distancia = valor_de(e) + (buf & ((1u << extra_de(e)) - 1));
-        buf >>= extra_de(e);
-        cuenta -= extra_de(e);
-        if (distancia > h) {
-          r = Paso::Defecto;
-          guardar();
-          goto salir;
-        }
+        if (tipo != LONGITUD) return salir(Paso::Defecto);
+        const std::size_t longitud = con_extra(e, buf, cuenta);
+        e = siguiente_entrada(distancias, RAIZ_DISTANCIAS, buf, cuenta);
+        if (tipo_de(e) != LONGITUD) return salir(Paso::Defecto);
+        const std::size_t distancia = con_extra(e, buf, cuenta);
+        if (distancia > h) return salir(Paso::Defecto);
         copiar_coincidencia(salida + h, distancia, longitud);
         h += longitud;
       }
-      // The buf above the count go: from here bytes come one at a time.
+      // The bits above the count go: from here bytes come one at a time.
       guardar();
       if (h >= objetivo) break;
       // Near a piece's end: one symbol a byte at a time, then back.
@@ -461,13 +456,13 @@ struct Inflador::Estado {
         r = Paso::SinDatos;
         break;
       }
-      const std::size_t longitud = valor_de(e) + tomar(extra_de(e));
+      const std::size_t longitud = con_extra(e, bits, n);
       if (r = simbolo(distancias, RAIZ_DISTANCIAS, e); r != Paso::Sigue) break;
       if (!llenar(13)) {
         r = Paso::SinDatos;
         break;
       }
-      const std::size_t distancia = valor_de(e) + tomar(extra_de(e));
+      const std::size_t distancia = con_extra(e, bits, n);
       if (distancia > h) {
         r = Paso::Defecto;
         break;
@@ -475,9 +470,6 @@ struct Inflador::Estado {
       copiar_coincidencia(salida + h, distancia, longitud);
       h += longitud;
     }
-    hecho = h;
-    return r;
-  salir:
     hecho = h;
     return r;
   }

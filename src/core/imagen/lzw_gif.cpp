@@ -1,8 +1,8 @@
 #include "core/imagen/lzw_gif.hpp"
+#include "core/imagen/palabras.hpp"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 namespace tipomorfo::imagen_interna {
@@ -37,12 +37,7 @@ class Bits {
       }
       if (final_ - p_ >= 8) {
         // As many whole bytes as fit above the n_ bits held (n_ < 12).
-        std::uint64_t v = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-          std::memcpy(&v, p_, 8);
-        } else {
-          for (int i = 0; i < 8; ++i) v |= std::uint64_t{p_[i]} << (8 * i);
-        }
+        std::uint64_t v = palabra_le64(p_);
         const int bytes = (63 - n_) >> 3;
         v &= (std::uint64_t{1} << (bytes * 8)) - 1;
         acumulado_ |= v << n_;

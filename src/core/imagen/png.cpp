@@ -41,20 +41,12 @@ ErrorDibujo error_spng(int codigo) {
 constexpr std::uint64_t TOPE_FRAGMENTOS = 64u << 20;
 
 // Packed indices of fewer than 8 bits (rows of `paso` bytes at the start of
-// `p`) spread to one byte a pixel, in place: from the last pixel backwards,
-// each byte is written at or after the packed byte it comes from, and never
-// over one still to be read.
+// `p`) spread to one byte a pixel, in place: from the last row up, each row
+// spread from its last pixel back (desempaquetar_fila), so that every byte
+// is written at or after the packed byte it comes from, and never over one
+// still to be read.
 void desempaquetar(std::uint8_t* p, std::size_t ancho, std::size_t alto, std::size_t paso, unsigned bits) {
-  const unsigned mascara = (1u << bits) - 1;
-  for (std::size_t y = alto; y-- > 0;) {
-    const std::uint8_t* fila = p + y * paso;
-    std::uint8_t* destino = p + y * ancho;
-    for (std::size_t x = ancho; x-- > 0;) {
-      const std::size_t bit = x * bits;
-      const std::uint8_t byte = fila[bit / 8];
-      destino[x] = static_cast<std::uint8_t>((byte >> (8 - bits - bit % 8)) & mascara);
-    }
-  }
+  for (std::size_t y = alto; y-- > 0;) desempaquetar_fila(p + y * paso, ancho, bits, p + y * ancho);
 }
 
 // The 8-bit layout with the channels of a 16-bit one.
@@ -94,30 +86,43 @@ Resultado<ImagenDecodificada> decodificar_por_filas(spng_ctx* ctx, const spng_ih
   return img;
 }
 
+// (v + 128) / 257 without a division, in 16-bit lanes, so that the loops
+// vectorize eight or sixteen samples a step: with x = v + 128,
+// (x - (x >> 8)) >> 8 equals x / 257 for every x up to 65535 + 128, and
+// x >> 8 is (v >> 8) + bit 7 of v, so nothing passes 16 bits.
+inline std::uint8_t a_ocho(std::uint16_t v) noexcept {
+  const auto x_8 = static_cast<std::uint16_t>((v >> 8) + ((v >> 7) & 1));
+  const auto y = static_cast<std::uint16_t>(v - x_8 + 128);
+  return static_cast<std::uint8_t>(y >> 8);
+}
+
 }  // namespace
 
 void reducir_a_ocho_bits(const std::uint8_t* origen, std::size_t muestras, std::uint8_t* destino) noexcept {
   for (std::size_t i = 0; i < muestras; ++i) {
     std::uint16_t v;
     std::memcpy(&v, origen + 2 * i, sizeof v);
-    // (v + 128) / 257 without a division, in 16-bit lanes, so that the
-    // loop vectorizes eight or sixteen samples a step: with x = v + 128,
-    // (x - (x >> 8)) >> 8 equals x / 257 for every x up to 65535 + 128,
-    // and x >> 8 is (v >> 8) + bit 7 of v, so nothing passes 16 bits.
-    const auto x_8 = static_cast<std::uint16_t>((v >> 8) + ((v >> 7) & 1));
-    const auto y = static_cast<std::uint16_t>(v - x_8 + 128);
-    destino[i] = static_cast<std::uint8_t>(y >> 8);
+    destino[i] = a_ocho(v);
   }
 }
 
-Resultado<ImagenDecodificada> decodificar_png(Datos datos, bool indices, bool ocho_bits) {
-  return decodificar_png_con(datos, indices, ocho_bits, rapido::elegido() != rapido::Camino::Simple);
+void reducir_a_ocho_bits_be(const std::uint8_t* origen, std::size_t muestras, std::uint8_t* destino) noexcept {
+  for (std::size_t i = 0; i < muestras; ++i) {
+    destino[i] = a_ocho(static_cast<std::uint16_t>((origen[2 * i] << 8) | origen[2 * i + 1]));
+  }
 }
 
-Resultado<ImagenDecodificada> decodificar_png_simple(Datos datos, bool indices, bool ocho_bits) {
-  return decodificar_png_con(datos, indices, ocho_bits, false);
+void desempaquetar_fila(const std::uint8_t* fila, std::size_t ancho, unsigned bits, std::uint8_t* destino) noexcept {
+  const unsigned mascara = (1u << bits) - 1;
+  for (std::size_t x = ancho; x-- > 0;) {
+    const std::size_t bit = x * bits;
+    destino[x] = static_cast<std::uint8_t>((fila[bit / 8] >> (8 - bits - bit % 8)) & mascara);
+  }
 }
 
+namespace {
+
+// Our own image-data path allowed or not (`con_propio`).
 Resultado<ImagenDecodificada> decodificar_png_con(Datos datos, bool indices, bool ocho_bits, bool con_propio) {
   Ctx ctx(spng_ctx_new(0));
   if (!ctx) return error_limite();
@@ -270,6 +275,16 @@ Resultado<ImagenDecodificada> decodificar_png_con(Datos datos, bool indices, boo
   dimensionar_muestras(img.muestras, largo);
   if (int r = spng_decode_image(ctx.get(), img.muestras.data(), largo, fmt, banderas)) return error_spng(r);
   return img;
+}
+
+}  // namespace
+
+Resultado<ImagenDecodificada> decodificar_png(Datos datos, bool indices, bool ocho_bits) {
+  return decodificar_png_con(datos, indices, ocho_bits, rapido::elegido() != rapido::Camino::Simple);
+}
+
+Resultado<ImagenDecodificada> decodificar_png_simple(Datos datos, bool indices, bool ocho_bits) {
+  return decodificar_png_con(datos, indices, ocho_bits, false);
 }
 
 }  // namespace tipomorfo::imagen_interna

@@ -41,28 +41,7 @@ bool piezas_idat(Datos datos, std::vector<std::span<const std::uint8_t>>& piezas
   return en_idat;
 }
 
-// Indices of `bits` bits (1, 2 or 4), packed from the high bits down, one
-// byte each.
-void desempaquetar_fila(const std::uint8_t* fila, std::size_t ancho, unsigned bits, std::uint8_t* destino) noexcept {
-  const unsigned por_byte = 8 / bits;
-  const unsigned mascara = (1u << bits) - 1;
-  for (std::size_t x = 0; x < ancho; ++x) {
-    const unsigned desplazamiento = 8 - bits * (1 + static_cast<unsigned>(x % por_byte));
-    destino[x] = static_cast<std::uint8_t>((fila[x / por_byte] >> desplazamiento) & mascara);
-  }
-}
-
 }  // namespace
-
-void reducir_a_ocho_bits_be(const std::uint8_t* origen, std::size_t muestras, std::uint8_t* destino) noexcept {
-  for (std::size_t i = 0; i < muestras; ++i) {
-    const auto v = static_cast<std::uint16_t>((origen[2 * i] << 8) | origen[2 * i + 1]);
-    // As reducir_a_ocho_bits: (v + 128) / 257 without a division.
-    const auto x_8 = static_cast<std::uint16_t>((v >> 8) + ((v >> 7) & 1));
-    const auto y = static_cast<std::uint16_t>(v - x_8 + 128);
-    destino[i] = static_cast<std::uint8_t>(y >> 8);
-  }
-}
 
 bool decodificar_png_propio(Datos datos, const PlanPng& plan, std::uint8_t* muestras) {
   std::vector<std::span<const std::uint8_t>> piezas;

@@ -39,8 +39,4 @@ struct PlanPng {
 // Samples of ancho × alto × canales bytes (one a pixel when unpacking).
 bool decodificar_png_propio(Datos datos, const PlanPng& plan, std::uint8_t* muestras);
 
-// 16-bit big-endian samples to the nearest 8-bit values, as
-// reducir_a_ocho_bits does for native-endian ones.
-void reducir_a_ocho_bits_be(const std::uint8_t* origen, std::size_t muestras, std::uint8_t* destino) noexcept;
-
 }  // namespace tipomorfo::imagen_interna

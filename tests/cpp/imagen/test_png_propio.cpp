@@ -159,11 +159,16 @@ TEST(PngPropio, IgualQueLibspngConTrnsEntrelazadoYCadaCompresion) {
   }
 }
 
+// The data length of the chunk whose length field is at i.
+std::size_t largo_del_trozo(const Bytes& b, std::size_t i) {
+  return (std::size_t{b[i]} << 24) | (std::size_t{b[i + 1]} << 16) | (std::size_t{b[i + 2]} << 8) | b[i + 3];
+}
+
 // The offset of the first IDAT chunk's length field.
 std::size_t primer_idat(const Bytes& b) {
   std::size_t i = 8;
   while (i + 8 <= b.size() && std::memcmp(b.data() + i + 4, "IDAT", 4) != 0) {
-    i += 12 + ((std::size_t{b[i]} << 24) | (std::size_t{b[i + 1]} << 16) | (std::size_t{b[i + 2]} << 8) | b[i + 3]);
+    i += 12 + largo_del_trozo(b, i);
   }
   return i;
 }
@@ -211,7 +216,7 @@ TEST(PngPropio, ArchivosDanadosComoLibspng) {
   // CRC made right again): codes, lengths, distances, the checksum.
   for (const Bytes& a : archivos) {
     const std::size_t i = primer_idat(a);
-    const std::size_t n = (std::size_t{a[i]} << 24) | (std::size_t{a[i + 1]} << 16) | (std::size_t{a[i + 2]} << 8) | a[i + 3];
+    const std::size_t n = largo_del_trozo(a, i);
     for (std::size_t k = 0; k < n; ++k) {
       for (std::uint8_t x : {0x01, 0x10, 0xff}) {
         Bytes datos(a.begin() + static_cast<std::ptrdiff_t>(i + 8), a.begin() + static_cast<std::ptrdiff_t>(i + 8 + n));
@@ -227,7 +232,7 @@ TEST(PngPropio, ArchivosDanadosComoLibspng) {
   // empty, and an IDAT run broken by another chunk.
   for (const Bytes& a : archivos) {
     const std::size_t i = primer_idat(a);
-    const std::size_t n = (std::size_t{a[i]} << 24) | (std::size_t{a[i + 1]} << 16) | (std::size_t{a[i + 2]} << 8) | a[i + 3];
+    const std::size_t n = largo_del_trozo(a, i);
     const Bytes datos(a.begin() + static_cast<std::ptrdiff_t>(i + 8), a.begin() + static_cast<std::ptrdiff_t>(i + 8 + n));
     Bytes partido(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(i));
     for (std::size_t d = 0, k = 1; d < n; d += k, k = k % 7 + 1) {

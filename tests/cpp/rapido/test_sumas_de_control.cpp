@@ -55,23 +55,27 @@ TEST(SumasDeControl, RespuestasConocidas) {
   }
 }
 
+// Both checksums of p[0, n), CRC-32 continuing `previo_crc` and Adler-32
+// every value of PREVIOS_ADLER on every path, against their plain twins.
+void igual_que_la_simple(const std::uint8_t* p, std::size_t n, std::uint32_t previo_crc, std::size_t desde) {
+  EXPECT_EQ(rapido::crc32(previo_crc, p, n), rapido::crc32_simple(previo_crc, p, n)) << n << " " << desde;
+  for (const std::uint32_t previo : PREVIOS_ADLER) {
+    const std::uint32_t adler = rapido::adler32_simple(previo, p, n);
+    for (const auto camino : CAMINOS) {
+      const rapido::CaminoForzado forzado(camino);
+      ASSERT_EQ(rapido::adler32(previo, p, n), adler)
+          << n << " " << desde << " " << previo << " camino " << static_cast<int>(camino);
+    }
+  }
+}
+
 TEST(SumasDeControl, CadaLargoYDesplazamientoIgualQueLaSimple) {
   std::mt19937 azar(3);
   const Bytes datos = al_azar(300 + 64, azar), unos(300 + 64, 0xFF);
   for (const Bytes* d : {&datos, &unos}) {
     for (std::size_t desde = 0; desde < 64; desde += 7) {
       for (std::size_t n = 0; n <= 300; ++n) {
-        const std::uint8_t* p = d->data() + desde;
-        const std::uint32_t crc = rapido::crc32_simple(0x9ABCDEF0u, p, n);
-        EXPECT_EQ(rapido::crc32(0x9ABCDEF0u, p, n), crc) << n << " " << desde;
-        for (const std::uint32_t previo : PREVIOS_ADLER) {
-          const std::uint32_t adler = rapido::adler32_simple(previo, p, n);
-          for (const auto camino : CAMINOS) {
-            const rapido::CaminoForzado forzado(camino);
-            ASSERT_EQ(rapido::adler32(previo, p, n), adler)
-                << n << " " << desde << " " << previo << " camino " << static_cast<int>(camino);
-          }
-        }
+        ASSERT_NO_FATAL_FAILURE(igual_que_la_simple(d->data() + desde, n, 0x9ABCDEF0u, desde));
       }
     }
   }
@@ -93,16 +97,7 @@ TEST(SumasDeControl, LargosGrandesIgualQueLaSimple) {
   for (const Bytes* d : {&unos, &datos}) {
     for (std::size_t n : largos) {
       for (std::size_t desde : {0u, 3u, 17u}) {
-        const std::uint8_t* p = d->data() + desde;
-        EXPECT_EQ(rapido::crc32(0, p, n), rapido::crc32_simple(0, p, n)) << n << " " << desde;
-        for (const std::uint32_t previo : PREVIOS_ADLER) {
-          const std::uint32_t adler = rapido::adler32_simple(previo, p, n);
-          for (const auto camino : CAMINOS) {
-            const rapido::CaminoForzado forzado(camino);
-            ASSERT_EQ(rapido::adler32(previo, p, n), adler)
-                << n << " " << desde << " " << previo << " camino " << static_cast<int>(camino);
-          }
-        }
+        ASSERT_NO_FATAL_FAILURE(igual_que_la_simple(d->data() + desde, n, 0, desde));
       }
     }
   }
