@@ -168,10 +168,11 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   constexpr std::size_t BLOQUE = 1024;
   // 8-bit RGB has them computed straight from the samples on the vector
   // paths, each pixel's byte stored at its index once the pixel is read
-  // (so over the samples as well), in pieces of eight blocks: a piece's
-  // last pixels are copied aside for the kernel's last step, a cost per
-  // piece. Each piece's distances are counted while they are in cache.
-  constexpr std::size_t PIEZA_RGB = 8 * BLOQUE;
+  // (so over the samples as well), in pieces of two blocks: a piece's last
+  // pixels are copied aside for the kernel's last step, a cost per piece,
+  // and each piece's distances are counted while they are in cache (larger
+  // pieces measured no faster: with colour they slowed the next decode).
+  constexpr std::size_t PIEZA_RGB = 2 * BLOQUE;
   auto distancias_rgb = [&](std::size_t desde, std::size_t k, std::uint8_t* d) {
     if (mascara::distancias_rgb8_vectorial(rapido::elegido(), muestras + desde * 3, k, fondo, d)) return;
     for (std::size_t j = 0; j < k; j += BLOQUE) {
