@@ -174,7 +174,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   // pieces measured no faster: with colour they slowed the next decode).
   constexpr std::size_t PIEZA_RGB = 2 * BLOQUE;
   auto distancias_rgb = [&](std::size_t desde, std::size_t k, std::uint8_t* d) {
-    if (mascara::distancias_rgb8_vectorial(rapido::elegido(), muestras + desde * 3, k, fondo, d)) return;
+    if (mascara::distancias_rgb8_vectorial(rapido::elegido_con_avx512(), muestras + desde * 3, k, fondo, d)) return;
     for (std::size_t j = 0; j < k; j += BLOQUE) {
       const std::size_t b = std::min(BLOQUE, k - j);
       std::uint32_t sumas[BLOQUE];

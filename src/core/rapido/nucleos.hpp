@@ -23,7 +23,8 @@ void sumas_cuadrados_rgb8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo
 // itself (pixel i's byte is written at i, never past the bytes of pixels
 // not yet read), or must not overlap it. The vectorial one runs the chosen
 // path and returns true when it has one of its own and the processor has
-// it (false, writing nothing, otherwise).
+// it (false, writing nothing, otherwise); the unsuffixed one takes
+// rapido::elegido_con_avx512(), this being a kernel with an AVX-512 path.
 void distancias_rgb8(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint8_t* d) noexcept;
 void distancias_rgb8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint8_t* d) noexcept;
 bool distancias_rgb8_vectorial(CaminoVectorial camino, const std::uint8_t* p, std::size_t n, Rgb fondo,

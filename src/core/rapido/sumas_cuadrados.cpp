@@ -4,8 +4,8 @@
 // lanes with two byte shuffles and square and add the differences with
 // multiply-add (integer arithmetic, exact), then take the distance of each
 // sum in the same registers, so that no sum is ever stored: the SSSE3 path
-// sixteen pixels a step, the AVX2 path thirty-two; rapido::elegido() names
-// the one taken. RGBA pixels have an AVX2 path of their own for their sums,
+// sixteen pixels a step, the AVX2 path thirty-two, the AVX-512 path
+// sixty-four; rapido::elegido_con_avx512() names the one taken. RGBA pixels have an AVX2 path of their own for their sums,
 // which also finds their smallest alpha, and their distances come from the
 // sums on the vector paths.
 #include <algorithm>
@@ -14,7 +14,18 @@
 #include "core/rapido/nucleos.hpp"
 
 #if TM_X86
+// GCC 12's AVX-512 intrinsics start from undefined registers and warn of
+// their use when inlined (a false warning, gone in later releases); the
+// warnings point into the header, so they are silenced for it alone.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 namespace tipomorfo::mascara {
@@ -181,23 +192,23 @@ struct Sumas256 {
 };
 
 // The kernels below run steps of m pixels, each of which reads the m
-// pixels it stores the distances of, and four bytes past them, before it
-// stores. Whole steps run while two more pixels lie inside the samples;
-// the last pixels (at most m + 1) are copied into a buffer, spare bytes
-// zero, and take one or two steps there. The store of pixels [i, i + m)
+// pixels it stores the distances of, and a few bytes past them (DE_MAS),
+// before it stores. Whole steps run while those bytes lie inside the
+// samples; the last pixels (fewer than m + DE_MAS / 3) are copied into a
+// buffer, spare bytes zero, and take one or two steps there. The store of pixels [i, i + m)
 // ends at byte i + m, never past the 3(i + m) the next step reads from, so
 // d may be p itself. The kernels are flattened so that each step is
 // inlined into the loop with the kernel's instruction set.
-template <std::size_t M, class Paso>
+template <std::size_t M, std::size_t DE_MAS, class Paso>
 inline void por_pasos(const std::uint8_t* p, std::size_t n, std::uint8_t* d, Paso paso) noexcept {
   std::size_t i = 0;
-  for (; i + M + 2 <= n; i += M, p += 3 * M) {
+  for (; 3 * (i + M) + DE_MAS <= 3 * n; i += M, p += 3 * M) {
     for (std::size_t b = 0; b < 3 * M; b += 64) __builtin_prefetch(p + ADELANTO + b);
     paso(p, d + i);
   }
   while (i < n) {
     const std::size_t m = std::min(M, n - i);
-    std::uint8_t resto[3 * M + 4] = {};
+    std::uint8_t resto[3 * M + DE_MAS] = {};
     std::uint8_t salida[M];
     std::memcpy(resto, p, 3 * m);
     paso(resto, salida);
@@ -209,7 +220,7 @@ inline void por_pasos(const std::uint8_t* p, std::size_t n, std::uint8_t* d, Pas
 __attribute__((target("ssse3"), flatten)) void distancias_rgb8_ssse3(const std::uint8_t* p, std::size_t n, Rgb fondo,
                                                             std::uint8_t* d) noexcept {
   const Sumas128 sumas(fondo);
-  por_pasos<16>(p, n, d, [&](const std::uint8_t* q, std::uint8_t* e) __attribute__((target("ssse3"))) {
+  por_pasos<16, 4>(p, n, d, [&](const std::uint8_t* q, std::uint8_t* e) __attribute__((target("ssse3"))) {
     const __m128i a = _mm_packs_epi32(cuatro_distancias(sumas(q)), cuatro_distancias(sumas(q + 12)));
     const __m128i b = _mm_packs_epi32(cuatro_distancias(sumas(q + 24)), cuatro_distancias(sumas(q + 36)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(e), _mm_packus_epi16(a, b));
@@ -219,10 +230,55 @@ __attribute__((target("ssse3"), flatten)) void distancias_rgb8_ssse3(const std::
 __attribute__((target("avx2,fma"), flatten)) void distancias_rgb8_avx2(const std::uint8_t* p, std::size_t n, Rgb fondo,
                                                              std::uint8_t* d) noexcept {
   const Sumas256 sumas(fondo);
-  por_pasos<32>(p, n, d, [&](const std::uint8_t* q, std::uint8_t* e) __attribute__((target("avx2,fma"))) {
+  por_pasos<32, 4>(p, n, d, [&](const std::uint8_t* q, std::uint8_t* e) __attribute__((target("avx2,fma"))) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(e),
                         empaquetar(ocho_distancias(sumas(q)), ocho_distancias(sumas(q + 24)),
                                    ocho_distancias(sumas(q + 48)), ocho_distancias(sumas(q + 72))));
+  });
+}
+
+// AVX-512: sixteen pixels (48 bytes) from one 64-byte load, spread over
+// the four 128-bit lanes by one permutation of 32-bit words (lane k gets
+// bytes 12k to 12k + 15) and then shuffled within each lane as above. The
+// rounding is AVX2's, on sixteen lanes.
+struct Sumas512 {
+  __m512i rg, b, f_rg, f_b, repartir;
+
+  __attribute__((target("avx512f,avx512bw"))) explicit Sumas512(Rgb fondo) noexcept {
+    const Sumas128 s(fondo);
+    rg = _mm512_broadcast_i32x4(s.rg);
+    b = _mm512_broadcast_i32x4(s.b);
+    f_rg = _mm512_broadcast_i32x4(s.f_rg);
+    f_b = _mm512_broadcast_i32x4(s.f_b);
+    repartir = _mm512_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 12);
+  }
+
+  // The sums of the sixteen pixels from p (64 bytes read for 48).
+  __attribute__((target("avx512f,avx512bw"))) __m512i operator()(const std::uint8_t* p) const noexcept {
+    const __m512i v = _mm512_permutexvar_epi32(repartir, _mm512_loadu_si512(p));
+    const __m512i d_rg = _mm512_sub_epi16(_mm512_shuffle_epi8(v, rg), f_rg);
+    const __m512i d_b = _mm512_sub_epi16(_mm512_shuffle_epi8(v, b), f_b);
+    return _mm512_add_epi32(_mm512_madd_epi16(d_rg, d_rg), _mm512_madd_epi16(d_b, d_b));
+  }
+};
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i dieciseis_distancias(__m512i suma) noexcept {
+  const __m512 raiz = _mm512_sqrt_ps(_mm512_cvtepi32_ps(suma));
+  return _mm512_cvttps_epi32(_mm512_fmadd_ps(raiz, _mm512_set1_ps(ESCALA), _mm512_set1_ps(CASI_MEDIO)));
+}
+
+// Sixty-four pixels a step. The packs work within 128-bit lanes, leaving
+// lane k with distances 4k to 4k + 3 of each group of sixteen in turn; one
+// permutation of 32-bit words puts them in order.
+__attribute__((target("avx512f,avx512bw"), flatten)) void distancias_rgb8_avx512(const std::uint8_t* p,
+                                                                                std::size_t n, Rgb fondo,
+                                                                                std::uint8_t* d) noexcept {
+  const Sumas512 sumas(fondo);
+  const __m512i orden = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  por_pasos<64, 16>(p, n, d, [&](const std::uint8_t* q, std::uint8_t* e) __attribute__((target("avx512f,avx512bw"))) {
+    const __m512i a = _mm512_packus_epi32(dieciseis_distancias(sumas(q)), dieciseis_distancias(sumas(q + 48)));
+    const __m512i b = _mm512_packus_epi32(dieciseis_distancias(sumas(q + 96)), dieciseis_distancias(sumas(q + 144)));
+    _mm512_storeu_si512(e, _mm512_permutexvar_epi32(orden, _mm512_packus_epi16(a, b)));
   });
 }
 
@@ -263,6 +319,10 @@ bool distancias_rgb8_vectorial(CaminoVectorial camino, const std::uint8_t* p, st
                                std::uint8_t* d) noexcept {
 #if TM_X86
   if (!rapido::disponible(camino)) return false;
+  if (camino == CaminoVectorial::Avx512) {
+    distancias_rgb8_avx512(p, n, fondo, d);
+    return true;
+  }
   if (camino == CaminoVectorial::Avx2) {
     distancias_rgb8_avx2(p, n, fondo, d);
     return true;
@@ -278,14 +338,14 @@ bool distancias_rgb8_vectorial(CaminoVectorial camino, const std::uint8_t* p, st
 }
 
 void distancias_rgb8(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint8_t* d) noexcept {
-  if (!distancias_rgb8_vectorial(rapido::elegido(), p, n, fondo, d)) distancias_rgb8_simple(p, n, fondo, d);
+  if (!distancias_rgb8_vectorial(rapido::elegido_con_avx512(), p, n, fondo, d)) distancias_rgb8_simple(p, n, fondo, d);
 }
 
 bool distancias_de_sumas_vectorial(CaminoVectorial camino, const std::uint32_t* s, std::size_t n,
                                    std::uint8_t* d) noexcept {
 #if TM_X86
   if (!rapido::disponible(camino)) return false;
-  if (camino == CaminoVectorial::Avx2) {
+  if (camino >= CaminoVectorial::Avx2) {
     distancias_avx2(s, n, d);
     return true;
   }

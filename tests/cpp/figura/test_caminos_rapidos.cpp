@@ -239,9 +239,9 @@ TEST(CaminosRapidos, SumasDeCuadradosIgualQueLasSimples) {
 }
 
 // The paths of the RGB distances: the plain loop and every vector path the
-// processor has.
+// processor has (AVX-512 among them: a kernel with a path of its own there).
 constexpr mascara::CaminoVectorial CAMINOS_RGB[] = {mascara::CaminoVectorial::Simple, mascara::CaminoVectorial::Ssse3,
-                                                    mascara::CaminoVectorial::Avx2};
+                                                    mascara::CaminoVectorial::Avx2, mascara::CaminoVectorial::Avx512};
 
 // d[i] for n pixels from p on `camino`, into a buffer of its own or over
 // the pixels themselves; false when the processor lacks the path.
