@@ -292,7 +292,11 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     ++cuenta;
   });
   const std::uint8_t t = automatico(histograma, en_borde, cuenta);
-  for (std::size_t k = 0; k < n; ++k) m[k] = m[k] > t;
+  // The distances become the mask in place: a table with one run of 0s,
+  // which the vector paths take as one comparison a byte.
+  std::uint8_t figura[256];
+  for (int v = 0; v < 256; ++v) figura[v] = v > t;
+  mascara::figura_por_valor(m, n, figura, m);
 }
 
 }  // namespace
