@@ -143,6 +143,10 @@ __attribute__((target("avx2,fma"))) void distancias_avx2(const std::uint32_t* s,
 // them this many bytes ahead (about one row of a photo) hides most of the
 // wait, which the processor's own prefetching does not.
 constexpr std::size_t ADELANTO = 12288;
+// The RGB kernels ask 4 KB ahead: as much as 12 KB gained nothing on 3 and
+// 12 MP pictures and, measured on a 512-pixel JPEG with colour, made the
+// decode of the next picture 8-10% slower.
+constexpr std::size_t ADELANTO_RGB = 4096;
 
 // Four pixels (twelve bytes) of a 16-byte lane, rearranged by one byte
 // shuffle into 16-bit (red, green) pairs and by another into 32-bit blue
@@ -203,7 +207,7 @@ template <std::size_t M, std::size_t DE_MAS, class Paso>
 inline void por_pasos(const std::uint8_t* p, std::size_t n, std::uint8_t* d, Paso paso) noexcept {
   std::size_t i = 0;
   for (; 3 * (i + M) + DE_MAS <= 3 * n; i += M, p += 3 * M) {
-    for (std::size_t b = 0; b < 3 * M; b += 64) __builtin_prefetch(p + ADELANTO + b);
+    for (std::size_t b = 0; b < 3 * M; b += 64) __builtin_prefetch(p + ADELANTO_RGB + b);
     paso(p, d + i);
   }
   while (i < n) {
