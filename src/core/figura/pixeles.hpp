@@ -100,13 +100,8 @@ struct RgbaF32 {
   }
 };
 
-// 8-bit RGB and RGBA kept blue first (ImagenDecodificada::bgr). Not
-// layouts of their own: readers for the mask of such a picture.
-struct Bgr8 {
-  static constexpr std::size_t paso = 3;
-  static constexpr bool alfa = false;
-  static Rgba leer(const std::uint8_t* p) noexcept { return {p[2], p[1], p[0], 255}; }
-};
+// 8-bit RGBA kept blue first (ImagenDecodificada::bgr). Not a layout of
+// its own: the reader for the mask of such a picture.
 struct Bgra8 {
   static constexpr std::size_t paso = 4;
   static constexpr bool alfa = true;

@@ -103,8 +103,8 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   // Blue-first samples go the same way, their sums taken against the
   // background in their own order (a sum of squares has no order).
   constexpr bool rgba8 = std::is_same_v<L, pixeles::Rgba8> || std::is_same_v<L, pixeles::Bgra8>;
-  constexpr bool rgb8 = std::is_same_v<L, pixeles::Rgb8> || std::is_same_v<L, pixeles::Bgr8>;
-  constexpr bool azul_primero = std::is_same_v<L, pixeles::Bgr8> || std::is_same_v<L, pixeles::Bgra8>;
+  constexpr bool rgb8 = std::is_same_v<L, pixeles::Rgb8>;
+  constexpr bool azul_primero = std::is_same_v<L, pixeles::Bgra8>;
 
   bool transparente = false;
   if constexpr (L::alfa && !rgba8) {
@@ -169,7 +169,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   auto distancias = [&](std::size_t desde, std::size_t k, std::uint8_t* d) {
     if constexpr (rgb8) {
       std::uint32_t sumas[BLOQUE];
-      mascara::sumas_cuadrados_rgb8(muestras + desde * 3, k, fondo_muestras, sumas);
+      mascara::sumas_cuadrados_rgb8(muestras + desde * 3, k, fondo, sumas);
       de_sumas(sumas, k, d);
     } else {
       for (std::size_t j = 0; j < k; ++j) {
@@ -249,7 +249,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     if constexpr (rgb8) {
       // The block's samples are all read before its first distance is stored.
       std::uint32_t sumas[BLOQUE];
-      mascara::sumas_cuadrados_rgb8(muestras + i * 3, k, fondo_muestras, sumas);
+      mascara::sumas_cuadrados_rgb8(muestras + i * 3, k, fondo, sumas);
       de_sumas(sumas, k, m + i);
     } else if constexpr (rgba8) {
       std::uint32_t sumas[BLOQUE];
@@ -320,11 +320,7 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
     }
   };
   if (imagen.bgr) {
-    if (imagen.disposicion == Disposicion::Rgba8) {
-      con_el_lector(pixeles::Bgra8{});
-    } else {
-      con_el_lector(pixeles::Bgr8{});
-    }
+    con_el_lector(pixeles::Bgra8{});
   } else if (imagen.paleta.empty()) {
     pixeles::con_lector(imagen.disposicion, con_el_lector);
   } else {

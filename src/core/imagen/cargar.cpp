@@ -164,10 +164,9 @@ Resultado<ImagenDecodificada> desde_bytes(const std::vector<std::uint8_t>& datos
 
 void a_orden_rgb(ImagenDecodificada& imagen) noexcept {
   if (!imagen.bgr) return;
-  const std::size_t paso = imagen.disposicion == Disposicion::Rgba8 ? 4 : 3;
   std::uint8_t* p = imagen.muestras.data();
   const std::size_t n = std::size_t{imagen.ancho} * imagen.alto;
-  for (std::size_t i = 0; i < n; ++i, p += paso) std::swap(p[0], p[2]);
+  for (std::size_t i = 0; i < n; ++i, p += 4) std::swap(p[0], p[2]);
   imagen.bgr = false;
 }
 

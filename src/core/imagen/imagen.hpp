@@ -68,10 +68,9 @@ unsigned bytes_por_muestra(Disposicion d) noexcept;  // 1, 2 or 4
 // transparent index), so every byte is a valid index. `paleta` is empty for
 // every other picture.
 //
-// `bgr`: the samples of an Rgb8 or Rgba8 picture hold blue, green, red
-// (and alpha) in that order, as a BMP file does. Only from cargar_imagen
-// with Orden::Cualquiera, never with a palette; false for every other
-// picture.
+// `bgr`: the samples of an Rgba8 picture hold blue, green, red and alpha
+// in that order, as a BMP file does. Only from cargar_imagen with
+// Orden::Cualquiera, never with a palette; false for every other picture.
 struct ImagenDecodificada {
   std::uint32_t ancho = 0;
   std::uint32_t alto = 0;
@@ -81,8 +80,8 @@ struct ImagenDecodificada {
   std::vector<std::array<std::uint8_t, 4>> paleta;
 };
 
-// Swaps red and blue in the samples of an Rgb8 or Rgba8 picture kept with
-// `bgr`, which then becomes false (nothing to do for any other picture).
+// Swaps red and blue in the samples of an Rgba8 picture kept with `bgr`,
+// which then becomes false (nothing to do for any other picture).
 void a_orden_rgb(ImagenDecodificada& imagen) noexcept;
 
 // Turns a picture kept as indices into its samples in `disposicion`
@@ -102,11 +101,11 @@ enum class Paleta : bool { Expandida, Indices };
 // 16 bits either way.
 enum class Profundidad : bool { Completa, Ocho };
 
-// The channel order of 8-bit RGB and RGBA samples from cargar_imagen:
-// always red first (Rgb), or as the file holds them where that saves a
-// conversion (Cualquiera: a BMP's blue-first rows are then read straight
-// into the samples, ImagenDecodificada::bgr), for a caller that reads them
-// for its mask alone. The plain path always gives red first.
+// The channel order of 8-bit RGBA samples from cargar_imagen: always red
+// first (Rgb), or as the file holds them where that saves a conversion
+// (Cualquiera: a 32-bit BMP's blue-first rows are then read straight into
+// the samples, ImagenDecodificada::bgr), for a caller that reads them for
+// its mask alone. The plain path always gives red first.
 enum class Orden : bool { Rgb, Cualquiera };
 
 // Resizes a picture-sized byte buffer to `bytes` bytes WITHOUT zeroing the
