@@ -72,6 +72,19 @@ struct Lectura {
 // One read of at most `n` bytes into `destino`.
 Lectura leer(int fd, void* destino, std::size_t n, const Parar& parar) noexcept;
 
+// A stretch of memory for leer_tramos.
+struct Tramo {
+  void* destino;
+  std::size_t n;
+};
+
+// One vectored read into the `n` stretches, filled in order: the bytes it
+// gave, fewer than they hold at the end of the file or when the system
+// reads less at once (then again from where it stopped). Where the system
+// has no vectored read for files, the stretches are read one at a time,
+// and the call stops at the first that is not filled.
+Lectura leer_tramos(int fd, const Tramo* tramos, std::size_t n, const Parar& parar) noexcept;
+
 struct Clase {
   bool regular = false;
   bool directorio = false;

@@ -1,10 +1,13 @@
 #include "sistema/archivo.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace tipomorfo::sistema {
@@ -50,6 +53,21 @@ int abrir_para_escribir(const std::filesystem::path& ruta, Descriptor& archivo) 
 Lectura leer(int fd, void* destino, std::size_t n, const Parar& parar) noexcept {
   for (;;) {
     const ssize_t r = ::read(fd, destino, n);
+    if (r >= 0) return {static_cast<std::size_t>(r), 0};
+    const int e = errno;
+    if (e != EINTR) return {0, e};
+    if (parar && parar()) return {0, EINTR};
+  }
+}
+
+Lectura leer_tramos(int fd, const Tramo* tramos, std::size_t n, const Parar& parar) noexcept {
+  // As many stretches as one call takes.
+  constexpr std::size_t MAXIMO = IOV_MAX < 1024 ? IOV_MAX : 1024;
+  iovec v[MAXIMO];
+  const std::size_t k = std::min(n, MAXIMO);
+  for (std::size_t i = 0; i < k; ++i) v[i] = {tramos[i].destino, tramos[i].n};
+  for (;;) {
+    const ssize_t r = ::readv(fd, v, static_cast<int>(k));
     if (r >= 0) return {static_cast<std::size_t>(r), 0};
     const int e = errno;
     if (e != EINTR) return {0, e};

@@ -81,6 +81,17 @@ Lectura leer(int fd, void* destino, std::size_t n, const Parar&) noexcept {
   return {static_cast<std::size_t>(r), 0};
 }
 
+Lectura leer_tramos(int fd, const Tramo* tramos, std::size_t n, const Parar& parar) noexcept {
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Lectura l = leer(fd, tramos[i].destino, tramos[i].n, parar);
+    if (l.error != 0) return total > 0 ? Lectura{total, 0} : l;
+    total += l.bytes;
+    if (l.bytes < tramos[i].n) break;
+  }
+  return {total, 0};
+}
+
 int clase_de(int fd, Clase& clase) noexcept {
   struct _stat64 st {};
   if (::_fstat64(fd, &st) != 0) return errno;

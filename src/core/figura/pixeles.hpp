@@ -100,6 +100,14 @@ struct RgbaF32 {
   }
 };
 
+// 8-bit RGBA kept blue first (ImagenDecodificada::bgr). Not a layout of
+// its own: the reader for the mask of such a picture.
+struct Bgra8 {
+  static constexpr std::size_t paso = 4;
+  static constexpr bool alfa = true;
+  static Rgba leer(const std::uint8_t* p) noexcept { return {p[2], p[1], p[0], p[3]}; }
+};
+
 // Readers whose three channels are one sample: a sum of red values, taken
 // in some order, is also the sum of the green and of the blue ones.
 template <class L>

@@ -100,7 +100,11 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   // computed, so an opaque picture is read once instead of twice; its
   // distance table is built once a first block is found opaque, so a
   // picture with transparency in its first block never builds it.
-  constexpr bool rgba8 = std::is_same_v<L, pixeles::Rgba8>;
+  // Blue-first samples go the same way, their sums taken against the
+  // background in their own order (a sum of squares has no order).
+  constexpr bool rgba8 = std::is_same_v<L, pixeles::Rgba8> || std::is_same_v<L, pixeles::Bgra8>;
+  constexpr bool rgb8 = std::is_same_v<L, pixeles::Rgb8>;
+  constexpr bool azul_primero = std::is_same_v<L, pixeles::Bgra8>;
 
   bool transparente = false;
   if constexpr (L::alfa && !rgba8) {
@@ -133,6 +137,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   const std::uint64_t medio = borde.cuenta / 2;
   const Rgb fondo{mascara::elemento_ordenado(borde.r, medio), mascara::elemento_ordenado(borde.g, medio),
                   mascara::elemento_ordenado(borde.b, medio)};
+  const Rgb fondo_muestras = azul_primero ? Rgb{fondo.b, fondo.g, fondo.r} : fondo;
   // With one of 256 values a pixel, each value's distance is computed once
   // by the formula, and the table of every sum of squares (195,076 entries,
   // more than the pixels of a small picture) is not built at all. 8-bit RGB
@@ -147,7 +152,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
       const Rgba c = lector.leer(&byte);
       por_valor_tabla[v] = mascara::distancia(Rgb{c.r, c.g, c.b}, fondo);
     }
-  } else if constexpr (!rgba8 && !std::is_same_v<L, pixeles::Rgb8>) {
+  } else if constexpr (!rgba8 && !rgb8) {
     distancia.emplace(fondo);
   }
   // The distances of k sums of squares into d, from the table on the
@@ -205,7 +210,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
       mascara::figura_por_valor(muestras, n, figura, m);
       return;
     }
-    if constexpr (std::is_same_v<L, pixeles::Rgb8>) {
+    if constexpr (rgb8) {
       for (std::size_t i = 0; i < n; i += PIEZA_RGB) {
         const std::size_t k = std::min(PIEZA_RGB, n - i);
         distancias_rgb(i, k, m + i);
@@ -217,7 +222,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
       const std::size_t k = std::min(BLOQUE, n - i);
       if constexpr (rgba8) {
         std::uint32_t sumas[BLOQUE];
-        if (mascara::sumas_cuadrados_rgba8(muestras + i * 4, k, fondo, sumas) < 250) return mascara_de_alfa(i);
+        if (mascara::sumas_cuadrados_rgba8(muestras + i * 4, k, fondo_muestras, sumas) < 250) return mascara_de_alfa(i);
         de_sumas(sumas, k, bloque);
         for (std::size_t j = 0; j < k; ++j) m[i + j] = bloque[j] > t;
         continue;
@@ -262,7 +267,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
 
   // Distances go into the mask buffer and are counted block by block.
   mascara::HistogramaBytes conteo;
-  if constexpr (std::is_same_v<L, pixeles::Rgb8>) {
+  if constexpr (rgb8) {
     for (std::size_t i = 0; i < n; i += PIEZA_RGB) {
       const std::size_t k = std::min(PIEZA_RGB, n - i);
       distancias_rgb(i, k, m + i);
@@ -273,7 +278,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
       const std::size_t k = std::min(BLOQUE, n - i);
       if constexpr (rgba8) {
         std::uint32_t sumas[BLOQUE];
-        if (mascara::sumas_cuadrados_rgba8(muestras + i * 4, k, fondo, sumas) < 250) return mascara_de_alfa(i);
+        if (mascara::sumas_cuadrados_rgba8(muestras + i * 4, k, fondo_muestras, sumas) < 250) return mascara_de_alfa(i);
         de_sumas(sumas, k, m + i);
       } else {
         distancias(i, k, bloque);
@@ -325,6 +330,9 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   // palette entry, and keeps its indices and palette as its colours. On
   // the plain path it is expanded first and goes the way of its layout.
   if (!imagen.paleta.empty() && rapido::elegido() == rapido::Camino::Simple) expandir_paleta(imagen);
+  // Blue-first samples are read in place for the mask alone; the colours,
+  // and the plain path, take them red first.
+  if (imagen.bgr && (opciones.color || rapido::elegido() == rapido::Camino::Simple)) a_orden_rgb(imagen);
   auto con_el_lector = [&](auto lector) {
     using L = decltype(lector);
     if (imagen.muestras.size() / L::paso < n) {
@@ -341,7 +349,9 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
       s.sumas.resize(n);
     }
   };
-  if (imagen.paleta.empty()) {
+  if (imagen.bgr) {
+    con_el_lector(pixeles::Bgra8{});
+  } else if (imagen.paleta.empty()) {
     pixeles::con_lector(imagen.disposicion, con_el_lector);
   } else {
     con_el_lector(pixeles::Indice8{imagen.paleta.data()});

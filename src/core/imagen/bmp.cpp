@@ -15,6 +15,11 @@
 // straight into the samples (bottom-up rows from the last sample row up).
 // Header and palette lie within the first PRIMEROS bytes.
 //
+// A caller that takes blue-first samples (ImagenDecodificada::bgr) gets
+// 32-bit rows of blue, green, red and alpha bytes with no conversion at
+// all: each row goes from the file straight to its place in the samples
+// (copiar_filas). On the plain path every picture comes red first.
+//
 // Truncation: every byte is read through bounds checks; a header, palette,
 // pixel row or RLE code that runs past the end of the data is reported as
 // an unexpected end of input (missing padding after the last row is
@@ -26,6 +31,7 @@
 
 #include "core/imagen/formatos.hpp"
 #include "core/imagen/ventana.hpp"
+#include "core/rapido/caminos.hpp"
 #include "core/rapido/reordenar.hpp"
 
 namespace tipomorfo::imagen_interna {
@@ -79,12 +85,15 @@ class Decodificador {
  public:
   // `tamano`: the file's size, for checking that the rows are there before
   // the picture is allocated.
-  Decodificador(Ventana& ventana, std::uint64_t tamano, bool simple, std::size_t bloque)
-      : ventana_(ventana), tamano_(tamano), simple_(simple), bloque_(bloque) {}
+  // `bgr`: whether the caller takes blue-first samples.
+  Decodificador(Ventana& ventana, std::uint64_t tamano, bool simple, std::size_t bloque, bool bgr)
+      : ventana_(ventana), tamano_(tamano), simple_(simple), bloque_(bloque),
+        bgr_pedido_(bgr && !simple && rapido::elegido() != rapido::Camino::Simple) {}
   Resultado<ImagenDecodificada> ejecutar();
 
  private:
   Resultado<Vacio> sin_comprimir(ImagenDecodificada& img);
+  Resultado<Vacio> copiar_filas(ImagenDecodificada& img);
   void filas_simples(const std::uint8_t* s, std::uint64_t y0, std::uint64_t k, ImagenDecodificada& img) const;
   void filas_por_profundidad(const std::uint8_t* s, std::uint64_t y0, std::uint64_t k, ImagenDecodificada& img) const;
   Resultado<ImagenDecodificada> rle(ImagenDecodificada img);
@@ -103,6 +112,8 @@ class Decodificador {
   std::uint64_t tamano_ = 0;
   bool simple_ = false;
   std::size_t bloque_ = BLOQUE_BMP;
+  bool bgr_pedido_ = false;
+  bool bgr_ = false;  // samples blue first, rows copied as they are
   Datos d_;  // the first PRIMEROS bytes (or the whole file, when shorter)
   std::uint64_t ancho_ = 0, alto_ = 0;
   bool abajo_arriba_ = true;
@@ -206,6 +217,14 @@ Resultado<ImagenDecodificada> Decodificador::ejecutar() {
   nc_ = alfa_.bits > 0 ? 4 : 3;
   const Disposicion disposicion = nc_ == 4 ? Disposicion::Rgba8 : Disposicion::Rgb8;
   if (bpp_ <= 8) nc_ = 1;  // indices
+  if (bgr_pedido_ && bpp_ == 32 && nc_ == 4) {
+    // Blue, green, red and alpha whole bytes at 0, 1, 2 and 3: the
+    // samples' own bytes. (24-bit rows measured slower copied straight in
+    // than converted from a block the processor's cache holds: the mask
+    // reads them sooner from there.)
+    auto en = [](const Campo& c, unsigned byte) { return c.bits == 8 && c.desplazamiento == 8 * byte; };
+    bgr_ = en(azul_, 0) && en(verde_, 1) && en(rojo_, 2) && en(alfa_, 3);
+  }
   Resultado<std::uint64_t> bytes = bytes_de_muestras(ancho_, alto_, disposicion);
   TM_PROBAR(bytes);
 
@@ -227,6 +246,7 @@ Resultado<ImagenDecodificada> Decodificador::ejecutar() {
   img.ancho = static_cast<std::uint32_t>(ancho_);
   img.alto = static_cast<std::uint32_t>(alto_);
   img.disposicion = disposicion;
+  img.bgr = bgr_;
   if (bpp_ <= 8) {
     img.paleta.resize(256);
     for (unsigned i = 0; i < 256; ++i) {
@@ -251,12 +271,36 @@ Resultado<ImagenDecodificada> Decodificador::ejecutar() {
   if (tamano_ < inicio_pixeles_ || tamano_ - inicio_pixeles_ < fila * (alto_ - 1) + (bits_fila + 7) / 8) {
     return error_fin_datos();
   }
-  // Not zeroed: sin_comprimir() writes every byte of every pixel (the
-  // fourth only exists with an alpha field, which needs 16 or 32 bits), or
-  // fails and the picture is dropped unread.
+  // Not zeroed: sin_comprimir() and copiar_filas() write every byte of
+  // every pixel (the fourth only exists with an alpha field, which needs 16
+  // or 32 bits), or fail and the picture is dropped unread.
   dimensionar(img);
-  TM_PROBAR(sin_comprimir(img));
+  TM_PROBAR(bgr_ ? copiar_filas(img) : sin_comprimir(img));
   return img;
+}
+
+// Rows whose bytes are already the samples' (bgr_, 32-bit rows that have
+// no padding): each goes from the file to its own row of samples, sixteen
+// blocks of rows to a request. Every byte of every row is written, or the
+// decode fails.
+Resultado<Vacio> Decodificador::copiar_filas(ImagenDecodificada& img) {
+  const std::size_t fila = static_cast<std::size_t>(ancho_) * 4;
+  Resultado<std::uint64_t> saltados = ventana_.saltar(inicio_pixeles_);
+  TM_PROBAR(saltados);
+  if (*saltados < inicio_pixeles_) return error_fin_datos();
+  const std::uint64_t por_bloque = std::max<std::uint64_t>(1, bloque_ * 16 / fila);
+  std::vector<Tramo> tramos;
+  tramos.reserve(static_cast<std::size_t>(std::min(por_bloque, alto_)));
+  for (std::uint64_t y = 0; y < alto_;) {
+    const std::uint64_t k = std::min(por_bloque, alto_ - y);
+    tramos.clear();
+    for (std::uint64_t j = y; j < y + k; ++j) tramos.push_back({pixel(img, 0, j), fila});
+    Resultado<std::size_t> copiados = ventana_.copiar(tramos);
+    TM_PROBAR(copiados);
+    if (*copiados < k * fila) return error_fin_datos();  // the file shrank since it was measured
+    y += k;
+  }
+  return Vacio{};
 }
 
 // Rows go in file order, in blocks: first the whole rows the window holds
@@ -442,17 +486,18 @@ Resultado<ImagenDecodificada> Decodificador::rle(ImagenDecodificada img) {
 
 }  // namespace
 
-Resultado<ImagenDecodificada> decodificar_bmp(Datos datos) {
+Resultado<ImagenDecodificada> decodificar_bmp(Datos datos, bool bgr) {
   Ventana ventana(datos);
-  return Decodificador(ventana, datos.size(), false, BLOQUE_BMP).ejecutar();
+  return Decodificador(ventana, datos.size(), false, BLOQUE_BMP, bgr).ejecutar();
 }
-Resultado<ImagenDecodificada> decodificar_bmp(const LeerBytes& leer, std::uint64_t tamano, std::size_t bloque) {
-  Ventana ventana(leer);
-  return Decodificador(ventana, tamano, false, std::max<std::size_t>(bloque, 1)).ejecutar();
+Resultado<ImagenDecodificada> decodificar_bmp(const LeerBytes& leer, std::uint64_t tamano, std::size_t bloque,
+                                              bool bgr, const LeerTramos* tramos) {
+  Ventana ventana(leer, tramos);
+  return Decodificador(ventana, tamano, false, std::max<std::size_t>(bloque, 1), bgr).ejecutar();
 }
 Resultado<ImagenDecodificada> decodificar_bmp_simple(Datos datos) {
   Ventana ventana(datos);
-  return Decodificador(ventana, datos.size(), true, BLOQUE_BMP).ejecutar();
+  return Decodificador(ventana, datos.size(), true, BLOQUE_BMP, false).ejecutar();
 }
 
 }  // namespace tipomorfo::imagen_interna

@@ -2,9 +2,12 @@
 // decoder. A path's file is opened first, so that a missing or unreadable
 // file is reported as such whatever its name, and read whole into memory
 // only once its extension names a format we decode (a regular BMP file is
-// read by its decoder as it goes instead).
+// read by its decoder as it goes instead, its rows straight into the
+// samples where they need no conversion).
 #include <cerrno>
 #include <new>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "core/imagen/formatos.hpp"
@@ -45,6 +48,29 @@ Resultado<std::size_t> leer_en(int fd, std::uint8_t* destino, std::size_t n, con
   return desde;
 }
 
+// Fills the stretches in order until the end of the file or until they are
+// full; returns how far it got.
+Resultado<std::size_t> leer_en_tramos(int fd, std::span<const Tramo> tramos, const Parar& hay_que_parar) {
+  std::vector<sistema::Tramo> pendientes(tramos.size());
+  for (std::size_t i = 0; i < tramos.size(); ++i) pendientes[i] = {tramos[i].destino, tramos[i].n};
+  std::size_t i = 0, total = 0;
+  while (i < pendientes.size()) {
+    const sistema::Lectura l = sistema::leer_tramos(fd, pendientes.data() + i, pendientes.size() - i, hay_que_parar);
+    if (l.error == EINTR) return error_interrupcion();
+    if (l.error != 0) return error_sistema(l.error);
+    if (l.bytes == 0) break;
+    total += l.bytes;
+    // Past the stretches it filled, and into the one it stopped in.
+    std::size_t b = l.bytes;
+    for (; i < pendientes.size() && b >= pendientes[i].n; ++i) b -= pendientes[i].n;
+    if (b > 0) {
+      pendientes[i].destino = static_cast<std::uint8_t*>(pendientes[i].destino) + b;
+      pendientes[i].n -= b;
+    }
+  }
+  return total;
+}
+
 Resultado<BytesSinCeros> leer_todo(int fd, const sistema::Clase& clase, const Parar& hay_que_parar) {
   // A regular file is read straight into a buffer of its size (one byte
   // more, so that the end shows). Anything else, or a file that grew, is
@@ -81,19 +107,19 @@ Resultado<BytesSinCeros> leer_todo(int fd, const sistema::Clase& clase, const Pa
   return datos;
 }
 
-Resultado<ImagenDecodificada> decodificar(Formato f, Datos datos, Profundidad profundidad) {
+Resultado<ImagenDecodificada> decodificar(Formato f, Datos datos, Profundidad profundidad, Orden orden) {
   switch (f) {
     case Formato::Png: return decodificar_png(datos, true, profundidad == Profundidad::Ocho);
     case Formato::Jpeg: return decodificar_jpeg(datos);
     case Formato::Gif: return decodificar_gif(datos);
     case Formato::WebP: return decodificar_webp(datos);
-    case Formato::Bmp: return decodificar_bmp(datos);
+    case Formato::Bmp: return decodificar_bmp(datos, orden == Orden::Cualquiera);
     default: return error_no_soportado(f);
   }
 }
 
 Resultado<ImagenDecodificada> desde_ruta(const std::filesystem::path& ruta, const Parar& hay_que_parar,
-                                         Profundidad profundidad) {
+                                         Profundidad profundidad, Orden orden) {
   const std::optional<std::string> extension = extension_de_ruta(sistema::bytes_de_ruta(ruta));
   // Opening a named pipe waits for a writer.
   sistema::Descriptor archivo;
@@ -118,28 +144,40 @@ Resultado<ImagenDecodificada> desde_ruta(const std::filesystem::path& ruta, cons
     // would bound a whole read.
     if (clase.tamano > LIMITE_ARCHIVO) return error_limite();
     const LeerBytes leer = [&](std::uint8_t* destino, std::size_t n) { return leer_en(fd, destino, n, hay_que_parar); };
-    return decodificar_bmp(leer, clase.tamano);
+    const LeerTramos tramos = [&](std::span<const Tramo> t) { return leer_en_tramos(fd, t, hay_que_parar); };
+    return decodificar_bmp(leer, clase.tamano, BLOQUE_BMP, orden == Orden::Cualquiera, &tramos);
   }
   Resultado<BytesSinCeros> datos = leer_todo(fd, clase, hay_que_parar);
   TM_PROBAR(datos);
-  return decodificar(*formato, *datos, profundidad);
+  return decodificar(*formato, *datos, profundidad, orden);
 }
 
-Resultado<ImagenDecodificada> desde_bytes(const std::vector<std::uint8_t>& datos, Profundidad profundidad) {
+Resultado<ImagenDecodificada> desde_bytes(const std::vector<std::uint8_t>& datos, Profundidad profundidad,
+                                          Orden orden) {
   if (datos.size() > LIMITE_ARCHIVO) return error_limite();
   const std::optional<Formato> formato = formato_por_firma(datos);
   if (!formato) return error_indeterminado();
-  return decodificar(*formato, datos, profundidad);
+  return decodificar(*formato, datos, profundidad, orden);
 }
 
 }  // namespace
 
+void a_orden_rgb(ImagenDecodificada& imagen) noexcept {
+  if (!imagen.bgr) return;
+  std::uint8_t* p = imagen.muestras.data();
+  const std::size_t n = std::size_t{imagen.ancho} * imagen.alto;
+  for (std::size_t i = 0; i < n; ++i, p += 4) std::swap(p[0], p[2]);
+  imagen.bgr = false;
+}
+
 Resultado<ImagenDecodificada> cargar_imagen(const Imagen& imagen, const std::function<bool()>& hay_que_parar,
-                                            Paleta paleta, Profundidad profundidad) {
+                                            Paleta paleta, Profundidad profundidad, Orden orden) {
   try {
     Resultado<ImagenDecodificada> r = [&] {
-      if (const auto* bytes = std::get_if<Imagen::Bytes>(&imagen.fuente)) return desde_bytes(bytes->datos, profundidad);
-      return desde_ruta(std::get<Imagen::Ruta>(imagen.fuente).ruta, hay_que_parar, profundidad);
+      if (const auto* bytes = std::get_if<Imagen::Bytes>(&imagen.fuente)) {
+        return desde_bytes(bytes->datos, profundidad, orden);
+      }
+      return desde_ruta(std::get<Imagen::Ruta>(imagen.fuente).ruta, hay_que_parar, profundidad, orden);
     }();
     // The decoders keep palette pictures as indices.
     if (r.ok() && paleta == Paleta::Expandida) expandir_paleta(*r);

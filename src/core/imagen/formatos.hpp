@@ -92,23 +92,38 @@ Resultado<ImagenDecodificada> decodificar_webp(Datos datos);
 // Fills destino[0, n) from a file as far as the file goes: how many bytes it
 // gave (fewer than n only at the file's end), or the read's error.
 using LeerBytes = std::function<Resultado<std::size_t>(std::uint8_t* destino, std::size_t n)>;
+// A stretch of memory the next bytes of a file go to.
+struct Tramo {
+  std::uint8_t* destino;
+  std::size_t n;
+};
+// The same into stretches, filled in order (a vectored read): how many
+// bytes in all, fewer than the stretches hold only at the file's end.
+using LeerTramos = std::function<Resultado<std::size_t>(std::span<const Tramo> tramos)>;
 
-Resultado<ImagenDecodificada> decodificar_bmp(Datos datos);
+// `bgr`: 32-bit pixels whose fields are blue, green, red and alpha bytes in
+// that order come as the file holds them, each row copied whole into its
+// place in the samples (ImagenDecodificada::bgr); other pixels, and every
+// pixel on the plain path, come red first all the same.
+Resultado<ImagenDecodificada> decodificar_bmp(Datos datos, bool bgr = false);
 // The same from a file of `tamano` bytes (its size as the system reports
 // it) read as the decode goes: pixel rows come a block of about `bloque`
 // bytes at a time (whole rows, at least one) into one reused buffer and are
-// converted from there, so the file is never held whole. Anything the
-// in-memory decode reports for the same bytes is reported the same way; a
-// failed read is the reader's error, and a file shorter than it said it was
-// ends as a cut file does.
+// converted from there, so the file is never held whole. Rows kept as the
+// file holds them (`bgr`) are read straight into the samples instead,
+// through `tramos` when given (rows of sixteen blocks at a time), else
+// through `leer` a row at a time. Anything the in-memory decode reports for
+// the same bytes is reported the same way; a failed read is the reader's
+// error, and a file shorter than it said it was ends as a cut file does.
 // 64 KiB: the block stays in the processor's cache between the read that
 // fills it and the conversion, and measured faster than 256 KiB from
 // 256×192 to 12 MP.
 inline constexpr std::size_t BLOQUE_BMP = std::size_t{64} << 10;
 Resultado<ImagenDecodificada> decodificar_bmp(const LeerBytes& leer, std::uint64_t tamano,
-                                              std::size_t bloque = BLOQUE_BMP);
+                                              std::size_t bloque = BLOQUE_BMP, bool bgr = false,
+                                              const LeerTramos* tramos = nullptr);
 // The plain twin of the per-depth row loops: one switch on the depth per
-// pixel, for the test that holds them equal.
+// pixel, for the test that holds them equal. Always red first.
 Resultado<ImagenDecodificada> decodificar_bmp_simple(Datos datos);
 
 }  // namespace tipomorfo::imagen_interna

@@ -67,13 +67,22 @@ unsigned bytes_por_muestra(Disposicion d) noexcept;  // 1, 2 or 4
 // hold what the decoder gives such an index (black, opaque unless it is the
 // transparent index), so every byte is a valid index. `paleta` is empty for
 // every other picture.
+//
+// `bgr`: the samples of an Rgba8 picture hold blue, green, red and alpha
+// in that order, as a BMP file does. Only from cargar_imagen with
+// Orden::Cualquiera, never with a palette; false for every other picture.
 struct ImagenDecodificada {
   std::uint32_t ancho = 0;
   std::uint32_t alto = 0;
   Disposicion disposicion = Disposicion::Rgba8;
+  bool bgr = false;
   BytesSinCeros muestras;
   std::vector<std::array<std::uint8_t, 4>> paleta;
 };
+
+// Swaps red and blue in the samples of an Rgba8 picture kept with `bgr`,
+// which then becomes false (nothing to do for any other picture).
+void a_orden_rgb(ImagenDecodificada& imagen) noexcept;
 
 // Turns a picture kept as indices into its samples in `disposicion`
 // (nothing to do for any other picture). The index buffer is released.
@@ -91,6 +100,13 @@ enum class Paleta : bool { Expandida, Indices };
 // rounded to the nearest 8-bit value (Ocho). An interlaced picture stays at
 // 16 bits either way.
 enum class Profundidad : bool { Completa, Ocho };
+
+// The channel order of 8-bit RGBA samples from cargar_imagen: always red
+// first (Rgb), or as the file holds them where that saves a conversion
+// (Cualquiera: a 32-bit BMP's blue-first rows are then read straight into
+// the samples, ImagenDecodificada::bgr), for a caller that reads them for
+// its mask alone. The plain path always gives red first.
+enum class Orden : bool { Rgb, Cualquiera };
 
 // Resizes a picture-sized byte buffer to `bytes` bytes WITHOUT zeroing the
 // bytes it adds: for a buffer that is then written whole (by a decoder, or
@@ -130,13 +146,16 @@ void dimensionar_muestras_en_cero(BytesSinCeros& muestras, std::size_t bytes);
 Resultado<ImagenDecodificada> cargar_imagen(const Imagen& imagen,
                                             const std::function<bool()>& hay_que_parar = {},
                                             Paleta paleta = Paleta::Expandida,
-                                            Profundidad profundidad = Profundidad::Completa);
+                                            Profundidad profundidad = Profundidad::Completa,
+                                            Orden orden = Orden::Rgb);
 
 // The picture as the silhouette reads it: palette pictures as indices,
-// 16-bit PNGs at 8 bits. What every drawing, analysis and animation loads.
+// 16-bit PNGs at 8 bits. What every drawing, analysis and animation loads;
+// a drawing without colour may take its channels in either order.
 inline Resultado<ImagenDecodificada> cargar_para_silueta(const Imagen& imagen,
-                                                         const std::function<bool()>& hay_que_parar = {}) {
-  return cargar_imagen(imagen, hay_que_parar, Paleta::Indices, Profundidad::Ocho);
+                                                         const std::function<bool()>& hay_que_parar = {},
+                                                         Orden orden = Orden::Rgb) {
+  return cargar_imagen(imagen, hay_que_parar, Paleta::Indices, Profundidad::Ocho, orden);
 }
 
 }  // namespace tipomorfo

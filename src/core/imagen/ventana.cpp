@@ -25,6 +25,51 @@ Resultado<Datos> Ventana::pedir(std::size_t n) {
   return Datos(datos_ + ini_, std::min(n, hay));
 }
 
+Resultado<std::size_t> Ventana::de_la_fuente(std::span<const Tramo> tramos) {
+  std::size_t pedidos = 0, dados = 0;
+  for (const Tramo& t : tramos) pedidos += t.n;
+  if (tramos_ != nullptr) {
+    Resultado<std::size_t> leidos = (*tramos_)(tramos);
+    TM_PROBAR(leidos);
+    dados = *leidos;
+  } else {
+    for (const Tramo& t : tramos) {
+      Resultado<std::size_t> leidos = (*leer_)(t.destino, t.n);
+      TM_PROBAR(leidos);
+      dados += *leidos;
+      if (*leidos < t.n) break;
+    }
+  }
+  if (dados < pedidos) agotada_ = true;
+  return dados;
+}
+
+Resultado<std::size_t> Ventana::copiar(std::span<const Tramo> tramos) {
+  // What is here first, stretch by stretch.
+  std::size_t total = 0, i = 0, dentro = 0;  // dentro: bytes of tramos[i] written
+  while (i < tramos.size() && ini_ < fin_) {
+    const std::size_t k = std::min(tramos[i].n - dentro, fin_ - ini_);
+    std::memcpy(tramos[i].destino + dentro, datos_ + ini_, k);
+    ini_ += k, dentro += k, total += k;
+    if (dentro == tramos[i].n) ++i, dentro = 0;
+  }
+  if (i == tramos.size() || agotada_) return total;
+  // The stretch the buffer ended inside has its end read on its own, the
+  // stretches after it in one request.
+  if (dentro > 0) {
+    const Tramo cola{tramos[i].destino + dentro, tramos[i].n - dentro};
+    Resultado<std::size_t> leidos = de_la_fuente({&cola, 1});
+    TM_PROBAR(leidos);
+    total += *leidos;
+    if (agotada_) return total;
+    ++i;
+  }
+  if (i == tramos.size()) return total;
+  Resultado<std::size_t> leidos = de_la_fuente(tramos.subspan(i));
+  TM_PROBAR(leidos);
+  return total + *leidos;
+}
+
 Resultado<std::uint64_t> Ventana::saltar(std::uint64_t n) {
   constexpr std::size_t TRAMO = std::size_t{64} << 10;
   std::uint64_t saltados = 0;

@@ -8,10 +8,15 @@
 //
 // The buffer is not zeroed: a view never reaches past the bytes the source
 // gave, so every byte a decoder sees came from the file.
+//
+// A decoder that wants the next bytes somewhere of its own (rows that need
+// no conversion) has them copied there (copiar): what the buffer holds
+// first, the rest read from the source straight into place.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "core/comun/bytes_sin_ceros.hpp"
 #include "core/imagen/formatos.hpp"
@@ -22,8 +27,10 @@ class Ventana {
  public:
   // The whole file, in memory.
   explicit Ventana(Datos todo) noexcept : datos_(todo.data()), fin_(todo.size()), agotada_(true) {}
-  // A source read on demand; `leer` must outlive the window.
-  explicit Ventana(const LeerBytes& leer) noexcept : leer_(&leer) {}
+  // A source read on demand; `leer` (and `tramos`, its vectored form, when
+  // given) must outlive the window.
+  explicit Ventana(const LeerBytes& leer, const LeerTramos* tramos = nullptr) noexcept
+      : leer_(&leer), tramos_(tramos) {}
   Ventana(const Ventana&) = delete;
   Ventana& operator=(const Ventana&) = delete;
 
@@ -39,9 +46,17 @@ class Ventana {
   // Bytes after the position that a request for no more than them finds
   // without reading.
   std::size_t disponibles() const noexcept { return fin_ - ini_; }
+  // Fills the stretches, in order, with the next bytes and moves past them:
+  // how many there were, fewer than the stretches hold only when the file
+  // ends first. A failed read is the source's error.
+  Resultado<std::size_t> copiar(std::span<const Tramo> tramos);
 
  private:
+  // Straight from the source into the stretches: how many bytes it gave.
+  Resultado<std::size_t> de_la_fuente(std::span<const Tramo> tramos);
+
   const LeerBytes* leer_ = nullptr;
+  const LeerTramos* tramos_ = nullptr;
   BytesSinCeros buffer_;
   const std::uint8_t* datos_ = nullptr;  // the file or buffer_: [ini_, fin_) came from the file
   std::size_t ini_ = 0, fin_ = 0;

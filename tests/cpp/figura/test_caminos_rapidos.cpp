@@ -783,6 +783,61 @@ TEST(CaminosRapidos, MascaraRgbaIgualQueLaDeSuCopiaDe16Bits) {
   }
 }
 
+TEST(CaminosRapidos, MascaraAzulPrimeroIgualQueRojoPrimero) {
+  // RGBA kept blue first (a 32-bit BMP's own bytes) reads its mask in place
+  // and must give the mask of the same picture red first: on a background
+  // whose red and blue differ, so that a channel taken for the other shows,
+  // opaque and with transparency from the first row, the first block and
+  // mid-picture; without colour, and with it (the colours red first).
+  std::mt19937 azar(26);
+  const int w = 300, h = 260, n = w * h;
+  ImagenDecodificada rojo;
+  rojo.ancho = w;
+  rojo.alto = h;
+  rojo.disposicion = Disposicion::Rgba8;
+  for (int i = 0; i < n; ++i) {
+    const int x = i % w, y = i / w;
+    const bool figura = 3 * x > w && 3 * x < 2 * w && 3 * y > h;
+    // Figure and background differ in red and blue by opposite amounts.
+    const auto ruido = static_cast<std::uint8_t>(azar() % 30);
+    const std::uint8_t r = figura ? 200 : 40, b = figura ? 40 : 200;
+    rojo.muestras.insert(rojo.muestras.end(), {static_cast<std::uint8_t>(r + ruido),
+                                               static_cast<std::uint8_t>(120 + azar() % 30),
+                                               static_cast<std::uint8_t>(b + ruido), 255});
+  }
+  for (const int transparente : {-1, 5, 1024, n / 2}) {
+    ImagenDecodificada im = rojo;
+    if (transparente >= 0) {
+      for (int i = transparente; i < n; i += 97) im.muestras[4 * std::size_t(i) + 3] = 40;
+    }
+    ImagenDecodificada azul = im;
+    azul.bgr = true;
+    for (int i = 0; i < n; ++i) std::swap(azul.muestras[4 * std::size_t(i)], azul.muestras[4 * std::size_t(i) + 2]);
+    for (auto camino : {rapido::Camino::Simple, rapido::Camino::Ssse3, rapido::Camino::Avx2}) {
+      if (!rapido::disponible(camino)) continue;
+      rapido::CaminoForzado forzado(camino);
+      for (const bool color : {false, true}) {
+        for (const std::optional<std::uint8_t> umbral : {std::optional<std::uint8_t>{}, {std::uint8_t{40}}}) {
+          Opciones o;
+          o.umbral = umbral;
+          o.color = color;
+          const auto de_rojo = extraer_silueta(im, o);
+          const auto de_azul = extraer_silueta(azul, o);
+          ASSERT_TRUE(de_rojo && de_azul);
+          const std::string caso = std::to_string(transparente) + " color " + std::to_string(color) + " umbral " +
+                                   std::to_string(umbral.has_value()) + " path " + std::to_string(int(camino));
+          EXPECT_EQ(de_azul->sumas, de_rojo->sumas) << caso;
+          ASSERT_EQ(de_azul->colores.size(), de_rojo->colores.size()) << caso;
+          for (std::size_t i = 0; i < de_rojo->colores.size(); i += 37) {
+            const Rgb a = de_azul->colores[i], b = de_rojo->colores[i];
+            ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << caso << " pixel " << i;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(CaminosRapidos, MascaraConColoresIgualQueSinEllosYLeidaDeLaTabla) {
   // With colour the mask and then the table go into a buffer of their own;
   // without, over the samples. Both must give the same table, for every

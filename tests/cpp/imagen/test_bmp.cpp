@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <span>
 #include <tuple>
 
 #include "core/imagen/formatos.hpp"
+#include "core/rapido/caminos.hpp"
 #include "core/rapido/reordenar.hpp"
 
 namespace tipomorfo::prueba {
@@ -355,6 +357,93 @@ TEST(Bmp, ReordenarIgualQueLosBuclesSimples) {
   }
 }
 
+// A caller that takes blue-first samples gets, for 32-bit BGRA files only,
+// the rows as the file holds them: after swapping red and blue, the very
+// picture the red-first decode gives, from memory and from a file read a
+// block at a time (vectored or a stretch at a time, the header's first
+// block ending mid-row), whole, cut, and with a read that fails at every
+// offset. Every other layout, and the plain path, stays red first.
+TEST(Bmp, AzulPrimeroComoRojoPrimero) {
+  std::mt19937 azar(25);
+  struct Forma {
+    std::uint16_t bpp;
+    std::uint32_t compresion;
+    std::vector<std::uint32_t> mascaras;
+    std::uint32_t cabecera;
+    bool azul_primero;
+  };
+  const std::vector<Forma> formas = {
+      {32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, 108, true},
+      {32, 6, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, 40, true},
+      {32, 0, {}, 40, false},
+      {32, 3, {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000}, 56, false},
+      {24, 0, {}, 40, false},
+  };
+  const std::string EIO_TEXTO = ErrorImagen::de_sistema(EIO).texto;
+  for (const Forma& f : formas) {
+    for (auto [ancho, alto] : {std::tuple{1, 1}, {7, 5}, {300, -4}, {1000, 3}}) {
+      Bmp b;
+      b.cabecera = f.cabecera, b.ancho = ancho, b.alto = alto, b.bpp = f.bpp;
+      b.compresion = f.compresion, b.mascaras = f.mascaras;
+      const std::size_t fila = (static_cast<std::size_t>(ancho) * f.bpp + 31) / 32 * 4;
+      for (std::size_t i = 0; i < fila * static_cast<std::size_t>(std::abs(alto)); ++i)
+        b.pixeles.push_back(static_cast<std::uint8_t>(azar()));
+      const Bytes archivo = b.construir();
+      const std::string caso = std::to_string(f.bpp) + " " + std::to_string(f.cabecera) + " " +
+                               std::to_string(ancho) + "x" + std::to_string(alto);
+      const std::string rojo = resumen(imagen_interna::decodificar_bmp(archivo));
+      auto comprobar = [&](Resultado<ImagenDecodificada> r, bool esperado, const std::string& como) {
+        ASSERT_TRUE(r.ok()) << caso << " " << como << ": " << texto_de(r);
+        EXPECT_EQ(r->bgr, esperado) << caso << " " << como;
+        a_orden_rgb(*r);
+        EXPECT_EQ(resumen(r), rojo) << caso << " " << como;
+      };
+      for (auto camino : {rapido::Camino::Simple, rapido::Camino::Ssse3, rapido::Camino::Avx2}) {
+        if (!rapido::disponible(camino)) continue;
+        rapido::CaminoForzado forzado(camino);
+        const bool esperado = f.azul_primero && camino != rapido::Camino::Simple;
+        comprobar(imagen_interna::decodificar_bmp(archivo, true), esperado, "memory");
+        for (std::size_t bloque : {std::size_t{1}, 3 * fila + 1, archivo.size()}) {
+          for (const bool vectorial : {false, true}) {
+            ArchivoSimulado simulado{archivo};
+            const imagen_interna::LeerBytes leer = simulado.lector();
+            // Stretches filled in order, as far as the file goes.
+            const imagen_interna::LeerTramos tramos = [&](std::span<const imagen_interna::Tramo> t) {
+              std::size_t dados = 0;
+              for (const auto& tramo : t) {
+                Resultado<std::size_t> r = leer(tramo.destino, tramo.n);
+                if (!r) return r;
+                dados += *r;
+                if (*r < tramo.n) break;
+              }
+              return Resultado<std::size_t>(dados);
+            };
+            comprobar(imagen_interna::decodificar_bmp(leer, archivo.size(), bloque, true, vectorial ? &tramos : nullptr),
+                      esperado, "block " + std::to_string(bloque) + (vectorial ? " vectored" : ""));
+          }
+        }
+      }
+      if (archivo.size() > 2000) continue;  // the cuts of the small files are enough
+      for (std::size_t largo = 0; largo < archivo.size(); ++largo) {
+        const Bytes cortado(archivo.begin(), archivo.begin() + static_cast<std::ptrdiff_t>(largo));
+        const std::string esperado = resumen(imagen_interna::decodificar_bmp(cortado));
+        ASSERT_EQ(resumen(imagen_interna::decodificar_bmp(cortado, true)), esperado) << caso << " " << largo;
+        for (std::size_t bloque : {std::size_t{1}, std::size_t{64}}) {
+          ArchivoSimulado cortado_simulado{cortado};
+          const imagen_interna::LeerBytes leer_cortado = cortado_simulado.lector();
+          ASSERT_EQ(resumen(imagen_interna::decodificar_bmp(leer_cortado, archivo.size(), bloque, true)), esperado)
+              << caso << " " << largo << " " << bloque;
+          ArchivoSimulado falla{archivo, largo};
+          const imagen_interna::LeerBytes leer = falla.lector();
+          auto r = imagen_interna::decodificar_bmp(leer, archivo.size(), bloque, true);
+          if (r.ok()) a_orden_rgb(*r);
+          ASSERT_EQ(resumen(r), falla.pedido > largo ? EIO_TEXTO : rojo) << caso << " " << largo << " " << bloque;
+        }
+      }
+    }
+  }
+}
+
 TEST(Bmp, LaUltimaFilaPuedeNoTenerRelleno) {
   Bmp b;
   b.ancho = 1, b.alto = 2;
@@ -419,8 +508,10 @@ TEST_F(BmpDeArchivo, LeidoPorBloquesIgualQueDesdeBytes) {
   // converted (many blocks here); the samples must not change for it, nor
   // the error for a cut file.
   std::mt19937 azar(24);
-  for (auto [bpp, ancho, alto] : {std::tuple{24, 1301, 1003}, {32, 900, -1100}, {8, 2051, 1200}}) {
+  for (auto [bpp, ancho, alto] : {std::tuple{24, 1301, 1003}, {32, 900, -1100}, {8, 2051, 1200}, {-32, 700, 900}}) {
     Bmp b;
+    // -32: 32 bits with an alpha field, blue, green, red and alpha bytes.
+    if (bpp == -32) b.cabecera = 108, b.compresion = 3, b.mascaras = {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}, bpp = 32;
     b.ancho = ancho, b.alto = alto, b.bpp = static_cast<std::uint16_t>(bpp);
     if (bpp == 8) {
       for (int i = 0; i < 256 * 4; ++i) b.paleta.push_back(static_cast<std::uint8_t>(azar()));
@@ -435,6 +526,15 @@ TEST_F(BmpDeArchivo, LeidoPorBloquesIgualQueDesdeBytes) {
     EXPECT_EQ(muestras_de(*de_disco), muestras_de(*de_memoria)) << bpp;
     const Bytes corto(archivo.begin(), archivo.end() - static_cast<std::ptrdiff_t>(fila));
     EXPECT_EQ(texto_de(de_ruta(escribir("corto.bmp", corto))), texto_de(de_bytes(corto)));
+    // Blue first, the rows read straight into the samples where they can be.
+    auto azul = cargar_imagen(Imagen{Imagen::Ruta{escribir("grande.bmp", archivo)}}, {}, Paleta::Expandida,
+                              Profundidad::Completa, Orden::Cualquiera);
+    ASSERT_TRUE(azul.ok()) << texto_de(azul);
+    a_orden_rgb(*azul);
+    EXPECT_EQ(muestras_de(*azul), muestras_de(*de_memoria)) << bpp;
+    EXPECT_EQ(texto_de(cargar_imagen(Imagen{Imagen::Ruta{escribir("corto.bmp", corto)}}, {}, Paleta::Expandida,
+                                     Profundidad::Completa, Orden::Cualquiera)),
+              texto_de(de_bytes(corto)));
   }
 }
 
