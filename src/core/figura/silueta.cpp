@@ -141,8 +141,9 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   // With one of 256 values a pixel, each value's distance is computed once
   // by the formula, and the table of every sum of squares (195,076 entries,
   // more than the pixels of a small picture) is not built at all. 8-bit RGB
-  // and RGBA have their distances computed from their sums on the vector
-  // paths, and build the table only on the plain one, at their first block.
+  // (from its samples) and RGBA (from its sums) have their distances
+  // computed on the vector paths, and build the table only on the plain
+  // one, at their first block.
   std::optional<mascara::TablaDistancias> distancia;
   std::uint8_t por_valor_tabla[256];
   if constexpr (por_valor) {
@@ -154,28 +155,42 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   } else if constexpr (!rgba8 && !rgb8) {
     distancia.emplace(fondo);
   }
-  // The distances of k sums of squares into d.
-  auto de_sumas = [&](const std::uint32_t* sumas, std::size_t k, std::uint8_t* d) {
-    if (mascara::distancias_de_sumas_vectorial(rapido::elegido(), sumas, k, d)) return;
+  // The distances of k sums of squares into d, from the table on the
+  // plain path.
+  auto por_tabla = [&](const std::uint32_t* sumas, std::size_t k, std::uint8_t* d) {
     if (!distancia) distancia.emplace(fondo);
     // Held in a local: a byte store could alias the table's pointer.
     const std::uint8_t* tabla = distancia->por_suma();
     for (std::size_t j = 0; j < k; ++j) d[j] = tabla[sumas[j]];
   };
+  auto de_sumas = [&](const std::uint32_t* sumas, std::size_t k, std::uint8_t* d) {
+    if (!mascara::distancias_de_sumas_vectorial(rapido::elegido(), sumas, k, d)) por_tabla(sumas, k, d);
+  };
 
-  // Distances of a block of pixels, computed whole before any is stored so
-  // that storing over the samples never overwrites a pixel still to be read.
+  // Distances of a block of pixels, read whole before any is stored so
+  // that storing over the samples never overwrites a pixel still to be
+  // read.
   constexpr std::size_t BLOQUE = 1024;
-  auto distancias = [&](std::size_t desde, std::size_t k, std::uint8_t* d) {
-    if constexpr (rgb8) {
+  // 8-bit RGB has them computed straight from the samples on the vector
+  // paths, each pixel's byte stored at its index once the pixel is read
+  // (so over the samples as well), in pieces of two blocks: a piece's last
+  // pixels are copied aside for the kernel's last step, a cost per piece,
+  // and each piece's distances are counted while they are in cache (larger
+  // pieces measured no faster: with colour they slowed the next decode).
+  constexpr std::size_t PIEZA_RGB = 2 * BLOQUE;
+  auto distancias_rgb = [&](std::size_t desde, std::size_t k, std::uint8_t* d) {
+    if (mascara::distancias_rgb8_vectorial(rapido::elegido_con_avx512(), muestras + desde * 3, k, fondo, d)) return;
+    for (std::size_t j = 0; j < k; j += BLOQUE) {
+      const std::size_t b = std::min(BLOQUE, k - j);
       std::uint32_t sumas[BLOQUE];
-      mascara::sumas_cuadrados_rgb8(muestras + desde * 3, k, fondo, sumas);
-      de_sumas(sumas, k, d);
-    } else {
-      for (std::size_t j = 0; j < k; ++j) {
-        const Rgba p = pixel(desde + j);
-        d[j] = (*distancia)(p.r, p.g, p.b);
-      }
+      mascara::sumas_cuadrados_rgb8_simple(muestras + (desde + j) * 3, b, fondo, sumas);
+      por_tabla(sumas, b, d + j);
+    }
+  };
+  auto distancias = [&](std::size_t desde, std::size_t k, std::uint8_t* d) {
+    for (std::size_t j = 0; j < k; ++j) {
+      const Rgba p = pixel(desde + j);
+      d[j] = (*distancia)(p.r, p.g, p.b);
     }
   };
   std::uint8_t bloque[BLOQUE];
@@ -193,6 +208,14 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
       std::uint8_t figura[256];
       for (int v = 0; v < 256; ++v) figura[v] = por_valor_tabla[v] > t;
       mascara::figura_por_valor(muestras, n, figura, m);
+      return;
+    }
+    if constexpr (rgb8) {
+      for (std::size_t i = 0; i < n; i += PIEZA_RGB) {
+        const std::size_t k = std::min(PIEZA_RGB, n - i);
+        distancias_rgb(i, k, m + i);
+        for (std::size_t j = i; j < i + k; ++j) m[j] = m[j] > t;
+      }
       return;
     }
     for (std::size_t i = 0; i < n; i += BLOQUE) {
@@ -244,22 +267,25 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
 
   // Distances go into the mask buffer and are counted block by block.
   mascara::HistogramaBytes conteo;
-  for (std::size_t i = 0; i < n; i += BLOQUE) {
-    const std::size_t k = std::min(BLOQUE, n - i);
-    if constexpr (rgb8) {
-      // The block's samples are all read before its first distance is stored.
-      std::uint32_t sumas[BLOQUE];
-      mascara::sumas_cuadrados_rgb8(muestras + i * 3, k, fondo, sumas);
-      de_sumas(sumas, k, m + i);
-    } else if constexpr (rgba8) {
-      std::uint32_t sumas[BLOQUE];
-      if (mascara::sumas_cuadrados_rgba8(muestras + i * 4, k, fondo_muestras, sumas) < 250) return mascara_de_alfa(i);
-      de_sumas(sumas, k, m + i);
-    } else {
-      distancias(i, k, bloque);
-      std::memcpy(m + i, bloque, k);
+  if constexpr (rgb8) {
+    for (std::size_t i = 0; i < n; i += PIEZA_RGB) {
+      const std::size_t k = std::min(PIEZA_RGB, n - i);
+      distancias_rgb(i, k, m + i);
+      conteo.contar(m + i, k);
     }
-    conteo.contar(m + i, k);
+  } else {
+    for (std::size_t i = 0; i < n; i += BLOQUE) {
+      const std::size_t k = std::min(BLOQUE, n - i);
+      if constexpr (rgba8) {
+        std::uint32_t sumas[BLOQUE];
+        if (mascara::sumas_cuadrados_rgba8(muestras + i * 4, k, fondo_muestras, sumas) < 250) return mascara_de_alfa(i);
+        de_sumas(sumas, k, m + i);
+      } else {
+        distancias(i, k, bloque);
+        std::memcpy(m + i, bloque, k);
+      }
+      conteo.contar(m + i, k);
+    }
   }
 
   std::uint64_t histograma[256];
@@ -271,7 +297,11 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     ++cuenta;
   });
   const std::uint8_t t = automatico(histograma, en_borde, cuenta);
-  for (std::size_t k = 0; k < n; ++k) m[k] = m[k] > t;
+  // The distances become the mask in place: a table with one run of 0s,
+  // which the vector paths take as one comparison a byte.
+  std::uint8_t figura[256];
+  for (int v = 0; v < 256; ++v) figura[v] = v > t;
+  mascara::figura_por_valor(m, n, figura, m);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ namespace {
 struct Procesador {
   bool ssse3 = false;
   bool avx2 = false;
+  bool avx512 = false;
 };
 
 // The probe, made once.
@@ -16,7 +17,9 @@ const Procesador& procesador() noexcept {
 #if TM_X86
     __builtin_cpu_init();
     r.ssse3 = __builtin_cpu_supports("ssse3");
-    r.avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && r.ssse3;
+    r.avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("popcnt") &&
+             r.ssse3;
+    r.avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && r.avx2;
 #endif
     return r;
   }();
@@ -25,7 +28,8 @@ const Procesador& procesador() noexcept {
 
 // The widest available path not wider than `tope`.
 Camino hasta(Camino tope) noexcept {
-  if (tope == Camino::Avx2 && disponible(Camino::Avx2)) return Camino::Avx2;
+  if (tope == Camino::Avx512 && disponible(Camino::Avx512)) return Camino::Avx512;
+  if (tope >= Camino::Avx2 && disponible(Camino::Avx2)) return Camino::Avx2;
   if (tope != Camino::Simple && disponible(Camino::Ssse3)) return Camino::Ssse3;
   return Camino::Simple;
 }
@@ -33,7 +37,7 @@ Camino hasta(Camino tope) noexcept {
 #if defined(TM_CAMINO_FORZADO)
 constexpr Camino TOPE = static_cast<Camino>(TM_CAMINO_FORZADO);
 #else
-constexpr Camino TOPE = Camino::Avx2;
+constexpr Camino TOPE = Camino::Avx512;
 #endif
 
 #if defined(TM_CAMINOS_DE_PRUEBA)
@@ -50,16 +54,23 @@ bool disponible(Camino camino) noexcept {
       return procesador().ssse3;
     case Camino::Avx2:
       return procesador().avx2;
+    case Camino::Avx512:
+      return procesador().avx512;
   }
   return false;
 }
 
-Camino elegido() noexcept {
+Camino elegido_con_avx512() noexcept {
 #if defined(TM_CAMINOS_DE_PRUEBA)
   if (forzado >= 0) return hasta(static_cast<Camino>(forzado));
 #endif
   static const Camino c = hasta(TOPE);
   return c;
+}
+
+Camino elegido() noexcept {
+  const Camino c = elegido_con_avx512();
+  return c == Camino::Avx512 ? Camino::Avx2 : c;
 }
 
 #if defined(TM_CAMINOS_DE_PRUEBA)

@@ -15,13 +15,20 @@ namespace tipomorfo::mascara {
 using CaminoVectorial = rapido::Camino;
 
 // Sums of squared channel differences to `fondo` of n 8-bit RGB pixels
-// from p: s[i] = (r − fondo.r)² + (g − fondo.g)² + (b − fondo.b)². The
-// vectorial one runs the chosen path and returns true when the processor
-// has it (false, writing nothing, otherwise).
-void sumas_cuadrados_rgb8(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept;
+// from p: s[i] = (r − fondo.r)² + (g − fondo.g)² + (b − fondo.b)².
 void sumas_cuadrados_rgb8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept;
-bool sumas_cuadrados_rgb8_vectorial(CaminoVectorial camino, const std::uint8_t* p, std::size_t n, Rgb fondo,
-                                    std::uint32_t* s) noexcept;
+
+// The distances of the same pixels, straight from the samples: d[i] =
+// distancia_de_suma of pixel i's sum, the sums never stored. `d` may be `p`
+// itself (pixel i's byte is written at i, never past the bytes of pixels
+// not yet read), or must not overlap it. The vectorial one runs the chosen
+// path and returns true when it has one of its own and the processor has
+// it (false, writing nothing, otherwise); the unsuffixed one takes
+// rapido::elegido_con_avx512(), this being a kernel with an AVX-512 path.
+void distancias_rgb8(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint8_t* d) noexcept;
+void distancias_rgb8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint8_t* d) noexcept;
+bool distancias_rgb8_vectorial(CaminoVectorial camino, const std::uint8_t* p, std::size_t n, Rgb fondo,
+                               std::uint8_t* d) noexcept;
 
 // The same for n 8-bit RGBA pixels (alpha not counted), returning the
 // smallest alpha among them (255 for none). The fast one takes the AVX2

@@ -189,6 +189,7 @@ std::uint32_t adler32_simple(std::uint32_t previo, const std::uint8_t* p, std::s
 std::uint32_t adler32(std::uint32_t previo, const std::uint8_t* p, std::size_t n) noexcept {
 #if TM_X86
   switch (elegido()) {
+    case Camino::Avx512:
     case Camino::Avx2:
       return adler32_avx2(previo, p, n);
     case Camino::Ssse3:

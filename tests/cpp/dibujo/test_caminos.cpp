@@ -49,7 +49,7 @@ ImagenDecodificada anillo(std::uint32_t ancho, std::uint32_t alto, Disposicion d
 
 TEST(Caminos, CadaCaminoDibujaLoMismo) {
   std::vector<Camino> caminos;
-  for (Camino c : {Camino::Simple, Camino::Ssse3, Camino::Avx2})
+  for (Camino c : {Camino::Simple, Camino::Ssse3, Camino::Avx2, Camino::Avx512})
     if (rapido::disponible(c)) caminos.push_back(c);
   ASSERT_EQ(caminos.front(), Camino::Simple);
 
@@ -69,7 +69,10 @@ TEST(Caminos, CadaCaminoDibujaLoMismo) {
             std::string referencia;
             for (Camino c : caminos) {
               const rapido::CaminoForzado forzado(c);
-              ASSERT_EQ(rapido::elegido(), c);
+              // Forced to AVX-512, the kernels with a path of their own
+              // there take it and every other kernel its AVX2 one.
+              ASSERT_EQ(rapido::elegido_con_avx512(), c);
+              ASSERT_EQ(rapido::elegido(), c == Camino::Avx512 ? Camino::Avx2 : c);
               const auto dibujo = dibujar_texto(im, texto, o);
               const std::string obtenido = dibujo ? *dibujo : "error: " + dibujo.error().texto();
               if (c == Camino::Simple) {

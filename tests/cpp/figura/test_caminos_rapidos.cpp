@@ -211,14 +211,11 @@ TEST(CaminosRapidos, SumasDeCuadradosIgualQueLasSimples) {
     // The extremes of every channel against both extreme backgrounds.
     if (n >= 2) pixeles[0] = pixeles[1] = pixeles[2] = 0, pixeles[3] = pixeles[4] = pixeles[5] = 255;
     for (const Rgb fondo : {Rgb{0, 0, 0}, Rgb{255, 255, 255}, Rgb{17, 200, 99}}) {
-      std::vector<std::uint32_t> simple(n, 1), vectorial(n, 2), elegida(n, 3);
+      std::vector<std::uint32_t> simple(n, 1);
       mascara::sumas_cuadrados_rgb8_simple(pixeles.data(), n, fondo, simple.data());
-      mascara::sumas_cuadrados_rgb8(pixeles.data(), n, fondo, elegida.data());
-      EXPECT_EQ(elegida, simple) << n;
-      for (const auto camino : {mascara::CaminoVectorial::Ssse3, mascara::CaminoVectorial::Avx2}) {
-        if (mascara::sumas_cuadrados_rgb8_vectorial(camino, pixeles.data(), n, fondo, vectorial.data())) {
-          EXPECT_EQ(vectorial, simple) << n << " camino " << static_cast<int>(camino);
-        }
+      for (std::size_t i = 0; i < n; ++i) {
+        const int dr = pixeles[3 * i] - fondo.r, dg = pixeles[3 * i + 1] - fondo.g, db = pixeles[3 * i + 2] - fondo.b;
+        ASSERT_EQ(simple[i], static_cast<std::uint32_t>(dr * dr + dg * dg + db * db)) << n << " " << i;
       }
       // The same pixels with an alpha byte each, the smallest alpha in
       // every position in turn (or none under 255).
@@ -236,6 +233,125 @@ TEST(CaminosRapidos, SumasDeCuadradosIgualQueLasSimples) {
         EXPECT_EQ(alfa, mascara::sumas_cuadrados_rgba8_simple(rgba.data(), n, fondo, de_rgba.data())) << n;
         EXPECT_EQ(de_rgba, simple) << n;
         EXPECT_EQ(alfa, menor < n ? 3 : 255) << n << " " << menor;
+      }
+    }
+  }
+}
+
+// The paths of the RGB distances: the plain loop and every vector path the
+// processor has (AVX-512 among them: a kernel with a path of its own there).
+constexpr mascara::CaminoVectorial CAMINOS_RGB[] = {mascara::CaminoVectorial::Simple, mascara::CaminoVectorial::Ssse3,
+                                                    mascara::CaminoVectorial::Avx2, mascara::CaminoVectorial::Avx512};
+
+// d[i] for n pixels from p on `camino`, into a buffer of its own or over
+// the pixels themselves; false when the processor lacks the path.
+bool distancias_rgb8_en(mascara::CaminoVectorial camino, const std::vector<std::uint8_t>& pixeles, std::size_t n,
+                        Rgb fondo, bool encima, std::vector<std::uint8_t>& d) {
+  std::vector<std::uint8_t> p = pixeles;
+  // Bytes past the n distances must stay as they were.
+  std::vector<std::uint8_t> aparte(n + 40, 0xA5);
+  std::uint8_t* destino = encima ? p.data() : aparte.data();
+  if (camino == mascara::CaminoVectorial::Simple) {
+    mascara::distancias_rgb8_simple(p.data(), n, fondo, destino);
+  } else if (!mascara::distancias_rgb8_vectorial(camino, p.data(), n, fondo, destino)) {
+    return false;
+  }
+  if (encima) {
+    EXPECT_TRUE(std::equal(p.begin() + static_cast<std::ptrdiff_t>(n), p.end(),
+                           pixeles.begin() + static_cast<std::ptrdiff_t>(n)))
+        << "bytes past the distances, camino " << static_cast<int>(camino);
+  } else {
+    EXPECT_TRUE(std::all_of(aparte.begin() + static_cast<std::ptrdiff_t>(n), aparte.end(),
+                            [](std::uint8_t v) { return v == 0xA5; }))
+        << "bytes past the distances, camino " << static_cast<int>(camino);
+  }
+  d.assign(destino, destino + n);
+  return true;
+}
+
+TEST(CaminosRapidos, DistanciasRgbIgualQueLaFormulaEnCadaSuma) {
+  // One pixel for every sum of squares three channels can make, against
+  // black and against white (the channels mirrored: the same sums), so
+  // that each path meets every sum the formula can be given, whole, in
+  // pieces of lengths around its steps and over the pixels themselves.
+  std::vector<std::uint8_t> pixeles;
+  std::vector<std::uint32_t> sumas;
+  std::vector<bool> vista(mascara::TablaDistancias::SUMAS);
+  for (int r = 0; r < 256; ++r) {
+    for (int g = 0; g <= r; ++g) {
+      for (int b = 0; b <= g; ++b) {
+        const int s = r * r + g * g + b * b;
+        if (vista[s]) continue;
+        vista[s] = true;
+        pixeles.insert(pixeles.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                       static_cast<std::uint8_t>(b)});
+        sumas.push_back(static_cast<std::uint32_t>(s));
+      }
+    }
+  }
+  const std::size_t n = sumas.size();
+  std::vector<std::uint8_t> esperada(n);
+  for (std::size_t i = 0; i < n; ++i) esperada[i] = mascara::TablaDistancias::por_formula(sumas[i]);
+  std::vector<std::uint8_t> espejo = pixeles;
+  for (auto& v : espejo) v = static_cast<std::uint8_t>(255 - v);
+  for (const auto camino : CAMINOS_RGB) {
+    for (const auto& [p, fondo] : {std::pair{&pixeles, Rgb{0, 0, 0}}, {&espejo, Rgb{255, 255, 255}}}) {
+      for (const bool encima : {false, true}) {
+        std::vector<std::uint8_t> d;
+        if (!distancias_rgb8_en(camino, *p, n, fondo, encima, d)) continue;
+        for (std::size_t i = 0; i < n; ++i) {
+          ASSERT_EQ(d[i], esperada[i]) << "suma " << sumas[i] << " camino " << static_cast<int>(camino)
+                                       << " fondo " << int{fondo.r} << " encima " << encima;
+        }
+      }
+      std::vector<std::uint8_t> d(n, 0);
+      for (std::size_t desde = 0, k = 0; desde < n; desde += k) {
+        k = std::min(n - desde, std::size_t{1} + desde % 101);
+        const std::uint8_t* q = p->data() + 3 * desde;
+        if (camino == mascara::CaminoVectorial::Simple) {
+          mascara::distancias_rgb8(q, k, fondo, d.data() + desde);
+        } else if (!mascara::distancias_rgb8_vectorial(camino, q, k, fondo, d.data() + desde)) {
+          break;
+        }
+      }
+      if (camino == mascara::CaminoVectorial::Simple || rapido::disponible(camino)) {
+        ASSERT_EQ(d, esperada) << "in pieces, camino " << static_cast<int>(camino);
+      }
+    }
+  }
+}
+
+TEST(CaminosRapidos, DistanciasRgbIgualQueLasSimples) {
+  // Random pixels against backgrounds at the extremes and in between, for
+  // lengths around every path's step and its last pixels, elsewhere and in
+  // place; the unsuffixed one on the path the tests force.
+  std::mt19937 azar(22);
+  for (std::size_t n : {0, 1, 2, 3, 15, 16, 17, 18, 19, 31, 32, 33, 34, 35, 36, 63, 64, 65, 66, 67, 70, 71,
+                        127, 128, 130, 1024, 1031, 8192, 8197}) {
+    std::vector<std::uint8_t> pixeles(3 * n);
+    for (auto& v : pixeles) v = static_cast<std::uint8_t>(azar());
+    if (n >= 2) pixeles[0] = pixeles[1] = pixeles[2] = 0, pixeles[3] = pixeles[4] = pixeles[5] = 255;
+    for (const Rgb fondo : {Rgb{0, 0, 0}, Rgb{255, 255, 255}, Rgb{17, 200, 99}}) {
+      std::vector<std::uint8_t> simple;
+      ASSERT_TRUE(distancias_rgb8_en(mascara::CaminoVectorial::Simple, pixeles, n, fondo, false, simple));
+      for (std::size_t i = 0; i < n; ++i) {
+        const int dr = pixeles[3 * i] - fondo.r, dg = pixeles[3 * i + 1] - fondo.g, db = pixeles[3 * i + 2] - fondo.b;
+        ASSERT_EQ(simple[i], mascara::distancia(Rgb{pixeles[3 * i], pixeles[3 * i + 1], pixeles[3 * i + 2]}, fondo))
+            << dr * dr + dg * dg + db * db;
+      }
+      for (const auto camino : CAMINOS_RGB) {
+        for (const bool encima : {false, true}) {
+          std::vector<std::uint8_t> d;
+          if (distancias_rgb8_en(camino, pixeles, n, fondo, encima, d)) {
+            EXPECT_EQ(d, simple) << n << " camino " << static_cast<int>(camino) << " encima " << encima;
+          }
+        }
+        const rapido::CaminoForzado forzado(camino);
+        std::vector<std::uint8_t> elegida(n + 1, 0xA5);
+        mascara::distancias_rgb8(pixeles.data(), n, fondo, elegida.data());
+        EXPECT_EQ(elegida.back(), 0xA5) << n;
+        elegida.pop_back();
+        EXPECT_EQ(elegida, simple) << n << " elegido " << static_cast<int>(camino);
       }
     }
   }
