@@ -166,7 +166,6 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
   elegidas.reserve(columnas);
   enteras.reserve(columnas);
   llenas.reserve(columnas);
-  const lineal::Codificador codificador;
   for (std::uint64_t r = 0; r < g.filas; ++r, celdas += columnas) {
     // A cell all figure is counted once for its block rather than once
     // per pixel row: its segments go straight to the full ones.
@@ -216,7 +215,7 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
       for (const std::size_t i : *grupo) {
         const Suma& s = sumas[i];
         if (s.usados == 0) continue;  // (0, 0, 0)
-        celdas[i] = L::un_canal ? lineal::media_gris(s, codificador) : lineal::media(s, codificador);
+        celdas[i] = L::un_canal ? lineal::media_gris(s, lineal::CODIFICADOR) : lineal::media(s, lineal::CODIFICADOR);
       }
     }
   }
