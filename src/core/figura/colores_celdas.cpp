@@ -37,6 +37,24 @@ namespace {
 using Lineal = lineal::Tabla;
 using lineal::Suma;
 
+// The indices of some cells of one row, at most a row's worth: sized once,
+// filled without a capacity check per cell.
+class Indices {
+ public:
+  explicit Indices(std::size_t capacidad) : datos_(capacidad) {}
+  void clear() noexcept { n_ = 0; }
+  void push_back(std::size_t i) noexcept { datos_[n_++] = i; }
+  std::size_t size() const noexcept { return n_; }
+  bool empty() const noexcept { return n_ == 0; }
+  std::size_t operator[](std::size_t k) const noexcept { return datos_[k]; }
+  const std::size_t* begin() const noexcept { return datos_.data(); }
+  const std::size_t* end() const noexcept { return datos_.data() + n_; }
+
+ private:
+  std::vector<std::size_t> datos_;
+  std::size_t n_ = 0;
+};
+
 // Adds the linear values of the pixels of a segment that is figure
 // throughout, left to right. `f` says what a pixel adds (colores_lineales.hpp).
 template <class F>
@@ -66,7 +84,7 @@ inline void sumar_varios_llenos(const std::uint8_t* const (&p)[N], std::size_t a
 // The full segments of a pixel row (cells `llenas`, row samples `pf`), N
 // at a time while there are N, the rest one by one.
 template <std::size_t N, class F>
-inline void sumar_llenos(const std::uint8_t* pf, const std::vector<std::size_t>& llenas, const std::size_t* x0,
+inline void sumar_llenos(const std::uint8_t* pf, const Indices& llenas, const std::size_t* x0,
                          const std::size_t* x1, const F& f, Suma* sumas) noexcept {
   std::size_t k = 0;
   for (; k + N <= llenas.size(); k += N) {
@@ -132,13 +150,17 @@ inline void sumar_bloques_llenos(const std::uint8_t* pf, std::size_t filas, std:
 template <class F>
 inline void sumar_mixto(const std::uint8_t* p, const std::uint8_t* mf, std::size_t ancho, const F& f,
                         Suma& s) noexcept {
+  // The count is kept in a register: stored through `s` on every pixel it
+  // would be a chain of stores and loads (the mask's bytes may alias it).
   auto a = F::abrir(s);
+  std::uint64_t usados = 0;
   for (std::size_t x = 0; x < ancho; ++x, p += F::paso) {
     const unsigned figura = mf[x] == 1;
     f.sumar(p, figura, a);
-    s.usados += figura;
+    usados += figura;
   }
   F::cerrar(a, s);
+  s.usados += usados;
 }
 
 // L: what a pixel adds, PorMuestras of a layout or PorIndices.
@@ -160,12 +182,9 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
   }
   std::vector<std::uint8_t> tramo(mas_ancha);
   std::vector<Suma> sumas(columnas);
-  std::vector<std::size_t> elegidas;  // the cells of the row that are averaged and not all figure
-  std::vector<std::size_t> enteras;   // those that are all figure: every segment is full
-  std::vector<std::size_t> llenas;    // the cells whose segment in a pixel row is all figure
-  elegidas.reserve(columnas);
-  enteras.reserve(columnas);
-  llenas.reserve(columnas);
+  Indices elegidas(columnas);  // the cells of the row that are averaged and not all figure
+  Indices enteras(columnas);   // those that are all figure: every segment is full
+  Indices llenas(columnas);    // the cells whose segment in a pixel row is all figure
   for (std::uint64_t r = 0; r < g.filas; ++r, celdas += columnas) {
     // A cell all figure is counted once for its block rather than once
     // per pixel row: its segments go straight to the full ones.
@@ -186,12 +205,13 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
     const std::uint8_t* bloque = muestras + y0 * ancho * L::paso;
     std::size_t hechas = 0;
     for (; hechas + N <= enteras.size(); hechas += N) {
-      sumar_bloques_llenos<N>(bloque, y1 - y0, ancho * L::paso, enteras.data() + hechas, x0.data(), x1.data(), lin,
+      sumar_bloques_llenos<N>(bloque, y1 - y0, ancho * L::paso, enteras.begin() + hechas, x0.data(), x1.data(), lin,
                               sumas.data());
     }
     for (std::size_t y = y0; y < y1; ++y) {
       const std::uint8_t* pf = muestras + y * ancho * L::paso;
-      llenas.assign(enteras.begin() + static_cast<std::ptrdiff_t>(hechas), enteras.end());
+      llenas.clear();
+      for (std::size_t k = hechas; k < enteras.size(); ++k) llenas.push_back(enteras[k]);
       for (const std::size_t i : elegidas) {
         const std::size_t w = x1[i] - x0[i];
         const std::size_t figura = silueta.figura_en(x0[i], y, x1[i], y + 1);
