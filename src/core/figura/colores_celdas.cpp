@@ -109,6 +109,9 @@ inline void sumar_llenos(const std::uint8_t* pf, const Indices& llenas, const st
   }
 }
 
+// Rows ahead of the one being added whose samples a block asks for.
+constexpr std::size_t ADELANTE = 4;
+
 // N cells all figure, their whole blocks of `filas` pixel rows (row samples
 // `pf` of the first, `paso_fila` bytes apart) at once: each cell adds its
 // own pixels row by row, left to right, the N chains of the columns they
@@ -127,8 +130,18 @@ inline void sumar_bloques_llenos(const std::uint8_t* pf, std::size_t filas, std:
     inicio[k] = pf + x0[i] * F::paso;
     comun = std::min(comun, x1[i] - x0[i]);
   }
+  // The block's rows are a picture row apart, each in a page of its own on
+  // a large picture, where the processor's own prefetching does not follow
+  // them: the span of the N cells ADELANTE rows down is asked for ahead.
+  const std::uint8_t* const desde = inicio[0];
+  const std::size_t tramo = static_cast<std::size_t>(inicio[N - 1] - inicio[0]) +
+                            (x1[celdas[N - 1]] - x0[celdas[N - 1]]) * F::paso;
   for (std::size_t y = 0; y < filas; ++y) {
     const std::size_t fila = y * paso_fila;
+    if (y + ADELANTE < filas) {
+      const std::uint8_t* p = desde + fila + ADELANTE * paso_fila;
+      for (std::size_t b = 0; b < tramo; b += 64) __builtin_prefetch(p + b);
+    }
     for (std::size_t x = 0; x < comun; ++x) {
       for (std::size_t k = 0; k < N; ++k) f.sumar(inicio[k] + fila + x * F::paso, 1, a[k]);
     }
