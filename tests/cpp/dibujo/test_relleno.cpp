@@ -137,6 +137,28 @@ TEST(Relleno, Colores) {
   EXPECT_EQ(uno(dos, ab, 0, {colores({{P, P, P, P}})}), "\x1b[38;2;255;0;7mab a\x1b[0m\nb");
 }
 
+TEST(Relleno, ColoresDeCadaValor) {
+  // Every byte value in every channel, its neighbours different so that
+  // each cell writes its own sequence: the numbers of one, two and three
+  // digits and the separators after each.
+  const Rejilla r = rejilla({std::vector<int>(256, 1)});
+  const Letras x = letras({"x"}, true);
+  for (int canal = 0; canal < 3; ++canal) {
+    ColoresRejilla c;
+    c.columnas = 256;
+    c.num_filas = 1;
+    std::string esperado;
+    for (int v = 0; v < 256; ++v) {
+      std::uint8_t partes[3] = {7, 7, 7};
+      partes[canal] = static_cast<std::uint8_t>(v);
+      c.celdas.push_back(Rgb{partes[0], partes[1], partes[2]});
+      esperado += "\x1b[38;2;" + std::to_string(partes[0]) + ";" + std::to_string(partes[1]) + ";" +
+                  std::to_string(partes[2]) + "mx";
+    }
+    EXPECT_EQ(uno(r, x, 0, {c}), esperado + "\x1b[0m") << canal;
+  }
+}
+
 TEST(Relleno, CeldasConLetraVisible) {
   // Reading order, blanks and spaces unmarked, the offset, with and
   // without repetition (then the cells past the text stay unmarked).
