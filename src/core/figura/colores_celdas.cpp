@@ -38,7 +38,9 @@ using Lineal = lineal::Tabla;
 using lineal::Suma;
 
 // The indices of some cells of one row, at most a row's worth: sized once,
-// filled without a capacity check per cell.
+// filled without a capacity check per cell. The count is of another type
+// than the indices (a row has fewer than 2^32 cells, CELDAS_MAXIMAS), so
+// that storing an index is never taken to change it.
 class Indices {
  public:
   explicit Indices(std::size_t capacidad) : datos_(capacidad) {}
@@ -52,7 +54,7 @@ class Indices {
 
  private:
   std::vector<std::size_t> datos_;
-  std::size_t n_ = 0;
+  std::uint32_t n_ = 0;
 };
 
 // Adds the linear values of the pixels of a segment that is figure
@@ -65,19 +67,44 @@ inline void sumar_lleno(const std::uint8_t* p, std::size_t ancho, const F& f, Su
   s.usados += ancho;
 }
 
-// N such segments of `ancho` pixels at once: each cell still adds its own
-// pixels in its own order, but the N chains of additions overlap.
+// Columns [desde, hasta) of N segments of `ancho[k]` pixels each (at least
+// one), segment k's pixels at p[k] (plus `fila`): a column past a
+// segment's end adds its last pixel as background, +0.0.
 template <std::size_t N, class F>
-inline void sumar_varios_llenos(const std::uint8_t* const (&p)[N], std::size_t ancho, const F& f,
+inline void sumar_colas(const std::uint8_t* const (&p)[N], const std::size_t (&ancho)[N], std::size_t desde,
+                        std::size_t hasta, const F& f, typename F::Acumulador (&a)[N],
+                        std::size_t fila = 0) noexcept {
+  for (std::size_t x = desde; x < hasta; ++x) {
+    for (std::size_t k = 0; k < N; ++k) {
+      const bool dentro = x < ancho[k];
+      f.sumar(p[k] + fila + (dentro ? x : ancho[k] - 1) * F::paso, dentro, a[k]);
+    }
+  }
+}
+
+// N such segments at once, of `ancho[k]` pixels (at least one each): each
+// cell still adds its own pixels in its own order, but the N chains of
+// additions overlap. Past the narrowest, a cell whose segment has ended
+// adds +0.0 (its last pixel read as background), which leaves its sum as
+// it is, so the few columns some cells have more take one pass with no
+// loop per cell.
+template <std::size_t N, class F>
+inline void sumar_varios_llenos(const std::uint8_t* const (&p)[N], const std::size_t (&ancho)[N], const F& f,
                                 Suma* const (&s)[N]) noexcept {
   typename F::Acumulador a[N];
-  for (std::size_t k = 0; k < N; ++k) a[k] = F::abrir(*s[k]);
-  for (std::size_t x = 0; x < ancho; ++x) {
+  std::size_t comun = SIZE_MAX, mayor = 0;
+  for (std::size_t k = 0; k < N; ++k) {
+    a[k] = F::abrir(*s[k]);
+    comun = std::min(comun, ancho[k]);
+    mayor = std::max(mayor, ancho[k]);
+  }
+  for (std::size_t x = 0; x < comun; ++x) {
     for (std::size_t k = 0; k < N; ++k) f.sumar(p[k] + x * F::paso, 1, a[k]);
   }
+  sumar_colas<N>(p, ancho, comun, mayor, f, a);
   for (std::size_t k = 0; k < N; ++k) {
     F::cerrar(a[k], *s[k]);
-    s[k]->usados += ancho;
+    s[k]->usados += ancho[k];
   }
 }
 
@@ -89,19 +116,15 @@ inline void sumar_llenos(const std::uint8_t* pf, const Indices& llenas, const st
   std::size_t k = 0;
   for (; k + N <= llenas.size(); k += N) {
     const std::uint8_t* inicio[N];
+    std::size_t ancho[N];
     Suma* destino[N];
-    std::size_t comun = SIZE_MAX;
     for (std::size_t q = 0; q < N; ++q) {
       const std::size_t i = llenas[k + q];
       inicio[q] = pf + x0[i] * F::paso;
+      ancho[q] = x1[i] - x0[i];
       destino[q] = &sumas[i];
-      comun = std::min(comun, x1[i] - x0[i]);
     }
-    sumar_varios_llenos<N>(inicio, comun, f, destino);
-    for (std::size_t q = 0; q < N; ++q) {
-      const std::size_t i = llenas[k + q];
-      sumar_lleno(inicio[q] + comun * F::paso, x1[i] - x0[i] - comun, f, sumas[i]);
-    }
+    sumar_varios_llenos<N>(inicio, ancho, f, destino);
   }
   for (; k < llenas.size(); ++k) {
     const std::size_t i = llenas[k];
@@ -123,19 +146,21 @@ inline void sumar_bloques_llenos(const std::uint8_t* pf, std::size_t filas, std:
                                  const F& f, Suma* sumas) noexcept {
   typename F::Acumulador a[N];
   const std::uint8_t* inicio[N];
-  std::size_t comun = SIZE_MAX;
+  std::size_t ancho[N];
+  std::size_t comun = SIZE_MAX, mayor = 0;
   for (std::size_t k = 0; k < N; ++k) {
     const std::size_t i = celdas[k];
     a[k] = F::abrir(sumas[i]);
     inicio[k] = pf + x0[i] * F::paso;
-    comun = std::min(comun, x1[i] - x0[i]);
+    ancho[k] = x1[i] - x0[i];
+    comun = std::min(comun, ancho[k]);
+    mayor = std::max(mayor, ancho[k]);
   }
   // The block's rows are a picture row apart, each in a page of its own on
   // a large picture, where the processor's own prefetching does not follow
   // them: the span of the N cells ADELANTE rows down is asked for ahead.
   const std::uint8_t* const desde = inicio[0];
-  const std::size_t tramo = static_cast<std::size_t>(inicio[N - 1] - inicio[0]) +
-                            (x1[celdas[N - 1]] - x0[celdas[N - 1]]) * F::paso;
+  const std::size_t tramo = static_cast<std::size_t>(inicio[N - 1] - inicio[0]) + ancho[N - 1] * F::paso;
   for (std::size_t y = 0; y < filas; ++y) {
     const std::size_t fila = y * paso_fila;
     if (y + ADELANTE < filas) {
@@ -145,10 +170,7 @@ inline void sumar_bloques_llenos(const std::uint8_t* pf, std::size_t filas, std:
     for (std::size_t x = 0; x < comun; ++x) {
       for (std::size_t k = 0; k < N; ++k) f.sumar(inicio[k] + fila + x * F::paso, 1, a[k]);
     }
-    for (std::size_t k = 0; k < N; ++k) {
-      const std::size_t w = x1[celdas[k]] - x0[celdas[k]];
-      for (std::size_t x = comun; x < w; ++x) f.sumar(inicio[k] + fila + x * F::paso, 1, a[k]);
-    }
+    sumar_colas<N>(inicio, ancho, comun, mayor, f, a, fila);
   }
   for (std::size_t k = 0; k < N; ++k) {
     const std::size_t i = celdas[k];
