@@ -176,8 +176,10 @@ class Codificador {
     const std::uint32_t bits = a_bits(q);
     if (bits < BITS_MINIMO || bits >= BITS_MAXIMO) return codificar(suma, divisor);
     const unsigned base = base_[(bits - BITS_MINIMO) >> DESPLAZAMIENTO];
+    // Threshold k is at or below q and k + 1 above it, so q is near k
+    // when it is not past its band and near k + 1 when it reaches its.
     const unsigned k = base + (q >= desde_[base + 1]);
-    if (cerca(q, k) || cerca(q, k + 1)) return codificar(suma, divisor);
+    if (!(q > cerca_hasta_[k]) || q >= cerca_desde_[k + 1]) return codificar(suma, divisor);
     return static_cast<std::uint8_t>(k);
   }
 
@@ -202,7 +204,6 @@ class Codificador {
     while (f > v) f = de_bits(a_bits(f) - 1);
     return f;
   }
-  bool cerca(float q, unsigned k) const noexcept { return q >= cerca_desde_[k] && q <= cerca_hasta_[k]; }
 
   float desde_[257] = {};        // thresholds rounded up; [0] = 0 and [256], past any quotient, bound the search
   float cerca_desde_[257] = {};  // the band within a hundred-thousandth of each
