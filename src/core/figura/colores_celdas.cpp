@@ -37,24 +37,24 @@ namespace {
 using Lineal = lineal::Tabla;
 using lineal::Suma;
 
-// The indices of some cells of one row, at most a row's worth: sized once,
-// filled without a capacity check per cell. The count is of another type
-// than the indices (a row has fewer than 2^32 cells, CELDAS_MAXIMAS), so
-// that storing an index is never taken to change it.
+// The indices of some cells of one row, at most a row's worth: a buffer
+// sized once, written through datos() and then given its length. They are
+// 32-bit (a row has fewer than 2^32 cells, CELDAS_MAXIMAS), so that storing
+// one is never taken to change a size, a bound or a count.
 class Indices {
  public:
   explicit Indices(std::size_t capacidad) : datos_(capacidad) {}
-  void clear() noexcept { n_ = 0; }
-  void push_back(std::size_t i) noexcept { datos_[n_++] = i; }
+  std::uint32_t* datos() noexcept { return datos_.data(); }
+  void fijar(std::size_t n) noexcept { n_ = n; }
   std::size_t size() const noexcept { return n_; }
   bool empty() const noexcept { return n_ == 0; }
   std::size_t operator[](std::size_t k) const noexcept { return datos_[k]; }
-  const std::size_t* begin() const noexcept { return datos_.data(); }
-  const std::size_t* end() const noexcept { return datos_.data() + n_; }
+  const std::uint32_t* begin() const noexcept { return datos_.data(); }
+  const std::uint32_t* end() const noexcept { return datos_.data() + n_; }
 
  private:
-  std::vector<std::size_t> datos_;
-  std::uint32_t n_ = 0;
+  std::vector<std::uint32_t> datos_;
+  std::size_t n_ = 0;
 };
 
 // Adds the linear values of the pixels of a segment that is figure
@@ -142,7 +142,7 @@ constexpr std::size_t ADELANTE = 4;
 // same row, the sums kept open from the first row to the last.
 template <std::size_t N, class F>
 inline void sumar_bloques_llenos(const std::uint8_t* pf, std::size_t filas, std::size_t paso_fila,
-                                 const std::size_t* celdas, const std::size_t* x0, const std::size_t* x1,
+                                 const std::uint32_t* celdas, const std::size_t* x0, const std::size_t* x1,
                                  const F& f, Suma* sumas) noexcept {
   typename F::Acumulador a[N];
   const std::uint8_t* inicio[N];
@@ -224,15 +224,24 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
     // A cell all figure is counted once for its block rather than once
     // per pixel row: its segments go straight to the full ones.
     const std::size_t y0 = g.y0(r), y1 = g.y1(r);
-    elegidas.clear();
-    enteras.clear();
+    const std::uint8_t* elegible = solo_figura == nullptr ? nullptr : solo_figura->celdas.data() + r * columnas;
+    std::uint32_t* const ent = enteras.datos();
+    std::uint32_t* const ele = elegidas.datos();
+    std::size_t ne = 0, nl = 0;
     for (std::size_t i = 0; i < columnas; ++i) {
-      if (solo_figura != nullptr && solo_figura->en(r, i) == 0) continue;
-      sumas[i] = Suma{};
+      if (elegible != nullptr && elegible[i] == 0) continue;
       const bool entera = silueta.figura_en(x0[i], y0, x1[i], y1) == (x1[i] - x0[i]) * (y1 - y0);
-      (entera ? enteras : elegidas).push_back(i);
+      // Written to both lists and kept in the one it belongs to.
+      ent[ne] = static_cast<std::uint32_t>(i);
+      ele[nl] = static_cast<std::uint32_t>(i);
+      ne += entera;
+      nl += !entera;
     }
+    enteras.fijar(ne);
+    elegidas.fijar(nl);
     if (elegidas.empty() && enteras.empty()) continue;
+    for (const std::size_t i : enteras) sumas[i] = Suma{};
+    for (const std::size_t i : elegidas) sumas[i] = Suma{};
     // The cells all figure go block by block, N at a time, their sums
     // open from the block's first row to its last; the few left over join
     // the full segments of every row.
@@ -245,19 +254,21 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
     }
     for (std::size_t y = y0; y < y1; ++y) {
       const std::uint8_t* pf = muestras + y * ancho * L::paso;
-      llenas.clear();
-      for (std::size_t k = hechas; k < enteras.size(); ++k) llenas.push_back(enteras[k]);
+      std::uint32_t* const ll = llenas.datos();
+      std::size_t nll = 0;
+      for (std::size_t k = hechas; k < enteras.size(); ++k) ll[nll++] = static_cast<std::uint32_t>(enteras[k]);
       for (const std::size_t i : elegidas) {
         const std::size_t w = x1[i] - x0[i];
         const std::size_t figura = silueta.figura_en(x0[i], y, x1[i], y + 1);
         if (figura == 0) continue;
         if (figura == w) {
-          llenas.push_back(i);
+          ll[nll++] = static_cast<std::uint32_t>(i);
           continue;
         }
         silueta.tramo_mascara(y, x0[i], x1[i], tramo.data());
         sumar_mixto(pf + x0[i] * L::paso, tramo.data(), w, lin, sumas[i]);
       }
+      llenas.fijar(nll);
       // A cell with one chain of additions (a grey channel, a palette
       // entry's vector) leaves room for eight chains; three channels, four.
       if constexpr (L::un_canal || std::is_same_v<L, lineal::PorIndices>) {
