@@ -132,8 +132,17 @@ inline void sumar_llenos(const std::uint8_t* pf, const Indices& llenas, const st
   }
 }
 
-// Rows ahead of the one being added whose samples a block asks for.
+// Rows ahead of the one being added whose samples (and, for cells not all
+// figure, table entries) are asked for: a cell's rows are a picture row
+// apart, each in a page of its own on a large picture, where the
+// processor's own prefetching does not follow them.
 constexpr std::size_t ADELANTE = 4;
+
+// Asks for the cache lines of [p, p + bytes) ahead of their reading.
+inline void pedir(const std::uint8_t* p, std::size_t bytes) noexcept {
+  for (std::size_t b = 0; b < bytes; b += 64) __builtin_prefetch(p + b);
+  __builtin_prefetch(p + bytes - 1);
+}
 
 // N cells all figure, their whole blocks of `filas` pixel rows (row samples
 // `pf` of the first, `paso_fila` bytes apart) at once: each cell adds its
@@ -156,17 +165,12 @@ inline void sumar_bloques_llenos(const std::uint8_t* pf, std::size_t filas, std:
     comun = std::min(comun, ancho[k]);
     mayor = std::max(mayor, ancho[k]);
   }
-  // The block's rows are a picture row apart, each in a page of its own on
-  // a large picture, where the processor's own prefetching does not follow
-  // them: the span of the N cells ADELANTE rows down is asked for ahead.
+  // The span of the N cells ADELANTE rows down is asked for ahead.
   const std::uint8_t* const desde = inicio[0];
   const std::size_t tramo = static_cast<std::size_t>(inicio[N - 1] - inicio[0]) + ancho[N - 1] * F::paso;
   for (std::size_t y = 0; y < filas; ++y) {
     const std::size_t fila = y * paso_fila;
-    if (y + ADELANTE < filas) {
-      const std::uint8_t* p = desde + fila + ADELANTE * paso_fila;
-      for (std::size_t b = 0; b < tramo; b += 64) __builtin_prefetch(p + b);
-    }
+    if (y + ADELANTE < filas) pedir(desde + fila + ADELANTE * paso_fila, tramo);
     for (std::size_t x = 0; x < comun; ++x) {
       for (std::size_t k = 0; k < N; ++k) f.sumar(inicio[k] + fila + x * F::paso, 1, a[k]);
     }
@@ -254,6 +258,19 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
     }
     for (std::size_t y = y0; y < y1; ++y) {
       const std::uint8_t* pf = muestras + y * ancho * L::paso;
+      if (y + ADELANTE < y1) {
+        // Each cell's segment ADELANTE rows down, and the table's row its
+        // count and mask come from.
+        const std::uint8_t* fila = muestras + (y + ADELANTE) * ancho * L::paso;
+        const std::uint8_t* tabla = silueta.sumas_hasta_fila(y + ADELANTE + 1);
+        for (const std::size_t i : elegidas) {
+          pedir(fila + x0[i] * L::paso, (x1[i] - x0[i]) * L::paso);
+          pedir(tabla + (x0[i] == 0 ? 0 : x0[i] - 1), x1[i] - x0[i] + 1);
+        }
+        for (std::size_t k = hechas; k < enteras.size(); ++k) {
+          pedir(fila + x0[enteras[k]] * L::paso, (x1[enteras[k]] - x0[enteras[k]]) * L::paso);
+        }
+      }
       std::uint32_t* const ll = llenas.datos();
       std::size_t nll = 0;
       for (std::size_t k = hechas; k < enteras.size(); ++k) ll[nll++] = static_cast<std::uint32_t>(enteras[k]);
