@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <span>
 
 #include "core/comun/secuencias.hpp"
 #include "core/comun/unicode.hpp"
@@ -191,13 +192,24 @@ std::uint64_t contador_inicial(const Letras& letras, std::uint64_t desfase) noex
 
 Rejilla celdas_con_letra_visible(const Rejilla& rejilla, const Letras& letras, std::uint64_t desfase) {
   // Figure cells take letters in reading order, as componer gives them.
+  // Consecutive letters are looked up as one stretch, not one by one.
   const Fuente fuente(letras);
   std::uint64_t contador = contador_inicial(letras, desfase);
   Rejilla visibles = rejilla;
+  std::span<const std::uint8_t> tramo;
+  std::uint64_t primera = 0;  // the letter of tramo[0]
   for (std::uint8_t& celda : visibles.celdas) {
     if (celda == 0) continue;
     const std::uint64_t i = fuente.tomar(contador);
-    celda = fuente.hay(i) && fuente.leer(i).visible ? 1 : 0;
+    if (!fuente.hay(i)) {
+      celda = 0;
+      continue;
+    }
+    if (i < primera || i - primera >= tramo.size()) {
+      tramo = letras.visibles_desde(i);
+      primera = i;
+    }
+    celda = !tramo.empty() && tramo[i - primera] != 0 ? 1 : 0;
   }
   return visibles;
 }

@@ -183,6 +183,24 @@ TEST(Relleno, ComponerFila) {
   EXPECT_EQ(contador, 0u);
 }
 
+// The cells given a visible letter, worked out letter by letter with
+// Letras::leer and the counter's rule.
+std::vector<std::uint8_t> visibles_una_a_una(const Rejilla& r, const Letras& l, std::uint64_t desfase) {
+  const std::uint64_t n = l.cuantas();
+  std::uint64_t i = contador_inicial(l, desfase);
+  std::vector<std::uint8_t> v = r.celdas;
+  for (std::uint8_t& c : v) {
+    if (c == 0) continue;
+    c = i < n && l.leer(i).visible;
+    if (l.repetir()) {
+      if (n != 0) i = i + 1 == n ? 0 : i + 1;
+    } else if (i < n) {
+      ++i;
+    }
+  }
+  return v;
+}
+
 // The frames filled from letters read out of the text only where the grids
 // take them equal the frames filled from the whole list, for texts shorter
 // than, as long as and longer than the figure (by one and by far), offsets
@@ -209,6 +227,11 @@ TEST(Relleno, SoloLasLetrasQueTomaLaRejillaIgualQueTodas) {
                                    std::to_string(desfase) + " " + std::to_string(desfases.size());
           EXPECT_EQ(celdas_con_letra_visible(rejillas[0], rapido.valor(), desfase).celdas,
                     celdas_con_letra_visible(rejillas[0], simple.valor(), desfase).celdas) << caso;
+          // Letters read in stretches (the windows, the separator) as one by one.
+          for (std::size_t h = 0; h < desfases.size(); ++h) {
+            EXPECT_EQ(celdas_con_letra_visible(rejillas[h], rapido.valor(), desfases[h]).celdas,
+                      visibles_una_a_una(rejillas[h], rapido.valor(), desfases[h])) << caso << " " << h;
+          }
           auto a = rellenar(rejillas, {}, rapido.valor(), desfases);
           auto b = rellenar(rejillas, {}, simple.valor(), desfases);
           ASSERT_TRUE(a.ok() && b.ok());
