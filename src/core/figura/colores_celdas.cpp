@@ -8,10 +8,11 @@
 // each other, overlap in the processor. Adding nothing for a background
 // pixel and adding +0.0 give the same sum (its terms are never negative),
 // so a cell's segment of a pixel row that is all background is skipped, one
-// that is all figure is added without looking at the mask (four cells side
-// by side), and only the others go through the mask pixel by pixel, with no
-// branch per pixel. Cells all figure are summed block by block, four or
-// eight at a time, their sums open from the block's first row to its last.
+// that is all figure is added without looking at the mask, and only the
+// others go through the mask pixel by pixel, with no branch per pixel; both
+// kinds go several cells side by side. Cells all figure are summed block
+// by block, four or eight at a time, their sums open from the block's
+// first row to its last.
 // A palette picture's indices are read as they are: each palette entry's
 // linear values are looked up once per call, and an index adds them
 // exactly as its expanded colour would.
@@ -57,19 +58,9 @@ class Indices {
   std::size_t n_ = 0;
 };
 
-// Adds the linear values of the pixels of a segment that is figure
-// throughout, left to right. `f` says what a pixel adds (colores_lineales.hpp).
-template <class F>
-inline void sumar_lleno(const std::uint8_t* p, std::size_t ancho, const F& f, Suma& s) noexcept {
-  auto a = F::abrir(s);
-  for (std::size_t x = 0; x < ancho; ++x, p += F::paso) f.sumar(p, 1, a);
-  F::cerrar(a, s);
-  s.usados += ancho;
-}
-
 // Columns [desde, hasta) of N segments of `ancho[k]` pixels each (at least
-// one), segment k's pixels at p[k] (plus `fila`): a column past a
-// segment's end adds its last pixel as background, +0.0.
+// one), segment k's pixels at p[k] (plus `fila`), all figure: a column
+// past a segment's end adds its last pixel as background, +0.0.
 template <std::size_t N, class F>
 inline void sumar_colas(const std::uint8_t* const (&p)[N], const std::size_t (&ancho)[N], std::size_t desde,
                         std::size_t hasta, const F& f, typename F::Acumulador (&a)[N],
@@ -82,54 +73,74 @@ inline void sumar_colas(const std::uint8_t* const (&p)[N], const std::size_t (&a
   }
 }
 
-// N such segments at once, of `ancho[k]` pixels (at least one each): each
-// cell still adds its own pixels in its own order, but the N chains of
-// additions overlap. Past the narrowest, a cell whose segment has ended
-// adds +0.0 (its last pixel read as background), which leaves its sum as
-// it is, so the few columns some cells have more take one pass with no
-// loop per cell.
-template <std::size_t N, class F>
-inline void sumar_varios_llenos(const std::uint8_t* const (&p)[N], const std::size_t (&ancho)[N], const F& f,
-                                Suma* const (&s)[N]) noexcept {
+// N segments of a pixel row at once, of `ancho[k]` pixels (at least one
+// each) at p[k]: all figure, or with MASCARA figure where the mask bytes
+// m[k] are 1. Each cell still adds its own pixels in its own order, but
+// the N chains of additions overlap. A background pixel adds +0.0 (the
+// table of index 0), which leaves a sum of non-negative terms unchanged,
+// so there is no branch per pixel; past the narrowest segment, one that
+// has ended adds its last pixel as background, so the few columns some
+// have more take one pass with no loop per cell. The counts are kept in
+// registers (stored through the sums on every pixel they would be a chain
+// of stores and loads, the mask's bytes possibly aliasing them).
+template <std::size_t N, bool MASCARA, class F>
+inline void sumar_varios(const std::uint8_t* const (&p)[N], const std::uint8_t* const (&m)[N],
+                         const std::size_t (&ancho)[N], const F& f, Suma* const (&s)[N]) noexcept {
   typename F::Acumulador a[N];
+  std::uint64_t usados[N];
   std::size_t comun = SIZE_MAX, mayor = 0;
   for (std::size_t k = 0; k < N; ++k) {
     a[k] = F::abrir(*s[k]);
+    usados[k] = 0;
     comun = std::min(comun, ancho[k]);
     mayor = std::max(mayor, ancho[k]);
   }
   for (std::size_t x = 0; x < comun; ++x) {
-    for (std::size_t k = 0; k < N; ++k) f.sumar(p[k] + x * F::paso, 1, a[k]);
+    for (std::size_t k = 0; k < N; ++k) {
+      const unsigned figura = MASCARA ? m[k][x] == 1 : 1;
+      f.sumar(p[k] + x * F::paso, figura, a[k]);
+      usados[k] += figura;
+    }
   }
-  sumar_colas<N>(p, ancho, comun, mayor, f, a);
+  for (std::size_t x = comun; x < mayor; ++x) {
+    for (std::size_t k = 0; k < N; ++k) {
+      const bool dentro = x < ancho[k];
+      const std::size_t xx = dentro ? x : ancho[k] - 1;
+      const unsigned figura = dentro && (!MASCARA || m[k][xx] == 1);
+      f.sumar(p[k] + xx * F::paso, figura, a[k]);
+      usados[k] += figura;
+    }
+  }
   for (std::size_t k = 0; k < N; ++k) {
     F::cerrar(a[k], *s[k]);
-    s[k]->usados += ancho[k];
+    s[k]->usados += usados[k];
   }
 }
 
-// The full segments of a pixel row (cells `llenas`, row samples `pf`), N
-// at a time while there are N, the rest one by one.
-template <std::size_t N, class F>
-inline void sumar_llenos(const std::uint8_t* pf, const Indices& llenas, const std::size_t* x0,
-                         const std::size_t* x1, const F& f, Suma* sumas) noexcept {
+// The segments of a pixel row of cells `celdas` (n of them, row samples
+// `pf`, with MASCARA the row's mask `mascara` where their pixels are), N
+// at a time while there are N, then the rest N/2, N/4, … at a time: a
+// cell added alone is one chain of additions, each waiting for the last.
+template <std::size_t N, bool MASCARA, class F>
+inline void sumar_grupos(const std::uint8_t* pf, const std::uint8_t* mascara, const std::uint32_t* celdas,
+                         std::size_t n, const std::size_t* x0, const std::size_t* x1, const F& f,
+                         Suma* sumas) noexcept {
   std::size_t k = 0;
-  for (; k + N <= llenas.size(); k += N) {
+  for (; k + N <= n; k += N) {
     const std::uint8_t* inicio[N];
+    const std::uint8_t* m[N];
     std::size_t ancho[N];
     Suma* destino[N];
     for (std::size_t q = 0; q < N; ++q) {
-      const std::size_t i = llenas[k + q];
+      const std::size_t i = celdas[k + q];
       inicio[q] = pf + x0[i] * F::paso;
+      m[q] = MASCARA ? mascara + x0[i] : nullptr;
       ancho[q] = x1[i] - x0[i];
       destino[q] = &sumas[i];
     }
-    sumar_varios_llenos<N>(inicio, ancho, f, destino);
+    sumar_varios<N, MASCARA>(inicio, m, ancho, f, destino);
   }
-  for (; k < llenas.size(); ++k) {
-    const std::size_t i = llenas[k];
-    sumar_lleno(pf + x0[i] * F::paso, x1[i] - x0[i], f, sumas[i]);
-  }
+  if constexpr (N > 1) sumar_grupos<N / 2, MASCARA>(pf, mascara, celdas + k, n - k, x0, x1, f, sumas);
 }
 
 // Rows ahead of the one being added whose samples (and, for cells not all
@@ -183,25 +194,6 @@ inline void sumar_bloques_llenos(const std::uint8_t* pf, std::size_t filas, std:
   }
 }
 
-// A segment with figure and background pixels: a background pixel adds
-// +0.0 (the table of index 0), which leaves a sum of non-negative terms
-// unchanged, so there is no branch per pixel.
-template <class F>
-inline void sumar_mixto(const std::uint8_t* p, const std::uint8_t* mf, std::size_t ancho, const F& f,
-                        Suma& s) noexcept {
-  // The count is kept in a register: stored through `s` on every pixel it
-  // would be a chain of stores and loads (the mask's bytes may alias it).
-  auto a = F::abrir(s);
-  std::uint64_t usados = 0;
-  for (std::size_t x = 0; x < ancho; ++x, p += F::paso) {
-    const unsigned figura = mf[x] == 1;
-    f.sumar(p, figura, a);
-    usados += figura;
-  }
-  F::cerrar(a, s);
-  s.usados += usados;
-}
-
 // L: what a pixel adds, PorMuestras of a layout or PorIndices.
 template <class L>
 void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* solo_figura, Rgb* celdas,
@@ -213,17 +205,16 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
   // the mask, recovered from the table.
   const std::uint8_t* muestras = silueta.colores.muestras();
   std::vector<std::size_t> x0(columnas), x1(columnas);
-  std::size_t mas_ancha = 0;
   for (std::size_t i = 0; i < columnas; ++i) {
     x0[i] = g.x0(i);
     x1[i] = g.x1(i);
-    mas_ancha = std::max(mas_ancha, x1[i] - x0[i]);
   }
-  std::vector<std::uint8_t> tramo(mas_ancha);
+  std::vector<std::uint8_t> fila_mascara(ancho);  // the mask of the mixed segments of a pixel row
   std::vector<Suma> sumas(columnas);
   Indices elegidas(columnas);  // the cells of the row that are averaged and not all figure
   Indices enteras(columnas);   // those that are all figure: every segment is full
   Indices llenas(columnas);    // the cells whose segment in a pixel row is all figure
+  Indices mixtas(columnas);    // those whose segment has figure and background
   for (std::uint64_t r = 0; r < g.filas; ++r, celdas += columnas) {
     // A cell all figure is counted once for its block rather than once
     // per pixel row: its segments go straight to the full ones.
@@ -248,7 +239,9 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
     for (const std::size_t i : elegidas) sumas[i] = Suma{};
     // The cells all figure go block by block, N at a time, their sums
     // open from the block's first row to its last; the few left over join
-    // the full segments of every row.
+    // the full segments of every row. A cell with one chain of additions
+    // (a grey channel, a palette entry's vector) leaves room for eight
+    // chains; three channels, four.
     constexpr std::size_t N = L::un_canal || std::is_same_v<L, lineal::PorIndices> ? 8 : 4;
     const std::uint8_t* bloque = muestras + y0 * ancho * L::paso;
     std::size_t hechas = 0;
@@ -272,27 +265,21 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
         }
       }
       std::uint32_t* const ll = llenas.datos();
-      std::size_t nll = 0;
+      std::uint32_t* const mx = mixtas.datos();
+      std::size_t nll = 0, nmx = 0;
       for (std::size_t k = hechas; k < enteras.size(); ++k) ll[nll++] = static_cast<std::uint32_t>(enteras[k]);
       for (const std::size_t i : elegidas) {
-        const std::size_t w = x1[i] - x0[i];
         const std::size_t figura = silueta.figura_en(x0[i], y, x1[i], y + 1);
         if (figura == 0) continue;
-        if (figura == w) {
+        if (figura == x1[i] - x0[i]) {
           ll[nll++] = static_cast<std::uint32_t>(i);
-          continue;
+        } else {
+          silueta.tramo_mascara(y, x0[i], x1[i], fila_mascara.data() + x0[i]);
+          mx[nmx++] = static_cast<std::uint32_t>(i);
         }
-        silueta.tramo_mascara(y, x0[i], x1[i], tramo.data());
-        sumar_mixto(pf + x0[i] * L::paso, tramo.data(), w, lin, sumas[i]);
       }
-      llenas.fijar(nll);
-      // A cell with one chain of additions (a grey channel, a palette
-      // entry's vector) leaves room for eight chains; three channels, four.
-      if constexpr (L::un_canal || std::is_same_v<L, lineal::PorIndices>) {
-        sumar_llenos<8>(pf, llenas, x0.data(), x1.data(), lin, sumas.data());
-      } else {
-        sumar_llenos<4>(pf, llenas, x0.data(), x1.data(), lin, sumas.data());
-      }
+      sumar_grupos<N, false>(pf, nullptr, ll, nll, x0.data(), x1.data(), lin, sumas.data());
+      sumar_grupos<N, true>(pf, fila_mascara.data(), mx, nmx, x0.data(), x1.data(), lin, sumas.data());
     }
     for (const auto* grupo : {&enteras, &elegidas}) {
       for (const std::size_t i : *grupo) {
