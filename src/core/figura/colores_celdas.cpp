@@ -258,7 +258,8 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
         const std::uint8_t* tabla = silueta.sumas_hasta_fila(y + ADELANTE + 1);
         for (const std::size_t i : elegidas) {
           pedir(fila + x0[i] * L::paso, (x1[i] - x0[i]) * L::paso);
-          pedir(tabla + (x0[i] == 0 ? 0 : x0[i] - 1), x1[i] - x0[i] + 1);
+          const std::size_t desde = x0[i] == 0 ? 0 : x0[i] - 1;
+          pedir(tabla + desde, x1[i] - desde);
         }
         for (std::size_t k = hechas; k < enteras.size(); ++k) {
           pedir(fila + x0[enteras[k]] * L::paso, (x1[enteras[k]] - x0[enteras[k]]) * L::paso);
