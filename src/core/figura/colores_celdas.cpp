@@ -58,31 +58,37 @@ class Indices {
   std::size_t n_ = 0;
 };
 
-// Columns [desde, hasta) of N segments of `ancho[k]` pixels each (at least
-// one), segment k's pixels at p[k] (plus `fila`), all figure: a column
-// past a segment's end adds its last pixel as background, +0.0.
-template <std::size_t N, class F>
-inline void sumar_colas(const std::uint8_t* const (&p)[N], const std::size_t (&ancho)[N], std::size_t desde,
-                        std::size_t hasta, const F& f, typename F::Acumulador (&a)[N],
-                        std::size_t fila = 0) noexcept {
+// Columns [desde, hasta) of N segments of a pixel row, of `ancho[k]`
+// pixels (at least one each) at p[k] (plus `fila`): all figure, or with
+// MASCARA figure where the mask bytes m[k] are 1, each figure pixel
+// counted in usados[k]. A background pixel adds +0.0 (the table of index
+// 0), which leaves a sum of non-negative terms unchanged, so there is no
+// branch per pixel; a column past a segment's end adds its last pixel as
+// background, so that the few columns some segments have more take one
+// pass with no loop per cell.
+template <std::size_t N, bool MASCARA, class F>
+inline void sumar_columnas(const std::uint8_t* const (&p)[N], const std::uint8_t* const (&m)[N],
+                           const std::size_t (&ancho)[N], std::size_t desde, std::size_t hasta, const F& f,
+                           typename F::Acumulador (&a)[N], std::uint64_t (&usados)[N],
+                           std::size_t fila = 0) noexcept {
   for (std::size_t x = desde; x < hasta; ++x) {
     for (std::size_t k = 0; k < N; ++k) {
       const bool dentro = x < ancho[k];
-      f.sumar(p[k] + fila + (dentro ? x : ancho[k] - 1) * F::paso, dentro, a[k]);
+      const std::size_t xx = dentro ? x : ancho[k] - 1;
+      const unsigned figura = dentro && (!MASCARA || m[k][xx] == 1);
+      f.sumar(p[k] + fila + xx * F::paso, figura, a[k]);
+      usados[k] += figura;
     }
   }
 }
 
 // N segments of a pixel row at once, of `ancho[k]` pixels (at least one
-// each) at p[k]: all figure, or with MASCARA figure where the mask bytes
-// m[k] are 1. Each cell still adds its own pixels in its own order, but
-// the N chains of additions overlap. A background pixel adds +0.0 (the
-// table of index 0), which leaves a sum of non-negative terms unchanged,
-// so there is no branch per pixel; past the narrowest segment, one that
-// has ended adds its last pixel as background, so the few columns some
-// have more take one pass with no loop per cell. The counts are kept in
-// registers (stored through the sums on every pixel they would be a chain
-// of stores and loads, the mask's bytes possibly aliasing them).
+// each) at p[k], all figure or with MASCARA as the mask bytes m[k] say.
+// Each cell still adds its own pixels in its own order, but the N chains
+// of additions overlap. Up to the narrowest segment no column is past an
+// end. The counts are kept in registers (stored through the sums on every
+// pixel they would be a chain of stores and loads, the mask's bytes
+// possibly aliasing them).
 template <std::size_t N, bool MASCARA, class F>
 inline void sumar_varios(const std::uint8_t* const (&p)[N], const std::uint8_t* const (&m)[N],
                          const std::size_t (&ancho)[N], const F& f, Suma* const (&s)[N]) noexcept {
@@ -102,15 +108,7 @@ inline void sumar_varios(const std::uint8_t* const (&p)[N], const std::uint8_t* 
       usados[k] += figura;
     }
   }
-  for (std::size_t x = comun; x < mayor; ++x) {
-    for (std::size_t k = 0; k < N; ++k) {
-      const bool dentro = x < ancho[k];
-      const std::size_t xx = dentro ? x : ancho[k] - 1;
-      const unsigned figura = dentro && (!MASCARA || m[k][xx] == 1);
-      f.sumar(p[k] + xx * F::paso, figura, a[k]);
-      usados[k] += figura;
-    }
-  }
+  sumar_columnas<N, MASCARA>(p, m, ancho, comun, mayor, f, a, usados);
   for (std::size_t k = 0; k < N; ++k) {
     F::cerrar(a[k], *s[k]);
     s[k]->usados += usados[k];
@@ -176,6 +174,8 @@ inline void sumar_bloques_llenos(const std::uint8_t* pf, std::size_t filas, std:
     comun = std::min(comun, ancho[k]);
     mayor = std::max(mayor, ancho[k]);
   }
+  const std::uint8_t* const sin_mascara[N] = {};
+  std::uint64_t usados[N] = {};  // not needed: a block's count is its area
   // The span of the N cells ADELANTE rows down is asked for ahead.
   const std::uint8_t* const desde = inicio[0];
   const std::size_t tramo = static_cast<std::size_t>(inicio[N - 1] - inicio[0]) + ancho[N - 1] * F::paso;
@@ -185,7 +185,7 @@ inline void sumar_bloques_llenos(const std::uint8_t* pf, std::size_t filas, std:
     for (std::size_t x = 0; x < comun; ++x) {
       for (std::size_t k = 0; k < N; ++k) f.sumar(inicio[k] + fila + x * F::paso, 1, a[k]);
     }
-    sumar_colas<N>(inicio, ancho, comun, mayor, f, a, fila);
+    sumar_columnas<N, false>(inicio, sin_mascara, ancho, comun, mayor, f, a, usados, fila);
   }
   for (std::size_t k = 0; k < N; ++k) {
     const std::size_t i = celdas[k];
@@ -213,8 +213,8 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
   std::vector<Suma> sumas(columnas);
   Indices elegidas(columnas);  // the cells of the row that are averaged and not all figure
   Indices enteras(columnas);   // those that are all figure: every segment is full
-  Indices llenas(columnas);    // the cells whose segment in a pixel row is all figure
-  Indices mixtas(columnas);    // those whose segment has figure and background
+  std::vector<std::uint32_t> llenas(columnas);  // the cells whose segment in a pixel row is all figure
+  std::vector<std::uint32_t> mixtas(columnas);  // those whose segment has figure and background
   for (std::uint64_t r = 0; r < g.filas; ++r, celdas += columnas) {
     // A cell all figure is counted once for its block rather than once
     // per pixel row: its segments go straight to the full ones.
@@ -265,8 +265,8 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
           pedir(fila + x0[enteras[k]] * L::paso, (x1[enteras[k]] - x0[enteras[k]]) * L::paso);
         }
       }
-      std::uint32_t* const ll = llenas.datos();
-      std::uint32_t* const mx = mixtas.datos();
+      std::uint32_t* const ll = llenas.data();
+      std::uint32_t* const mx = mixtas.data();
       std::size_t nll = 0, nmx = 0;
       for (std::size_t k = hechas; k < enteras.size(); ++k) ll[nll++] = static_cast<std::uint32_t>(enteras[k]);
       for (const std::size_t i : elegidas) {
