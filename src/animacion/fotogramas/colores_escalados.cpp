@@ -55,7 +55,6 @@ void promediar_escalados(const RejillasEscaladas& escaladas, const GeometriaCeld
   std::vector<std::size_t> zoom;  // the runs of the current row, in zoomed columns
   std::vector<Tramo> tramos;
   std::uint64_t fila_leida = FUERA;
-  const lineal::Codificador codificador;  // the means to 8 bits without a power each
   for (std::uint64_t r = 0; r < g.filas; ++r, celdas += columnas) {
     elegidas.clear();
     for (std::size_t i = 0; i < columnas; ++i)
@@ -116,7 +115,8 @@ void promediar_escalados(const RejillasEscaladas& escaladas, const GeometriaCeld
     }
     for (const std::size_t i : elegidas)
       if (sumas[i].usados != 0)
-        celdas[i] = L::un_canal ? lineal::media_gris(sumas[i], codificador) : lineal::media(sumas[i], codificador);
+        celdas[i] = L::un_canal ? lineal::media_gris(sumas[i], lineal::CODIFICADOR)
+                                : lineal::media(sumas[i], lineal::CODIFICADOR);
   }
 }
 

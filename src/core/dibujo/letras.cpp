@@ -234,6 +234,14 @@ Letras::Leida Letras::leer(std::uint64_t i) const noexcept {
 
 bool Letras::visible(std::uint64_t i) const noexcept { return leer(i).visible; }
 
+std::span<const std::uint8_t> Letras::visibles_desde(std::uint64_t i) const noexcept {
+  static constexpr std::uint8_t SEPARADOR_VISIBLE = 0;  // the separator is a blank
+  if (separador_ && i == propias_) return {&SEPARADOR_VISIBLE, 1};
+  const Ventana* v = ventana_de(i);
+  if (v == nullptr) return {};
+  return {v->visibles.data() + (i - v->primera), static_cast<std::size_t>(v->fin() - i)};
+}
+
 void Letras::preparar(std::vector<Tramo> tramos) {
   if (completa_) return;
   // Only letters of the text are stored; the separator is always there.

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,10 @@ class Letras {
     bool visible = false;
   };
   Leida leer(std::uint64_t i) const noexcept;
+  // Whether letters i, i + 1, … show anything, one byte each (non-zero when
+  // it does), up to the end of the stretch read together with letter i: a
+  // letter not available gives none.
+  std::span<const std::uint8_t> visibles_desde(std::uint64_t i) const noexcept;
 
  private:
   // Letters primera .. primera + visibles.size() - 1; letter primera + k is

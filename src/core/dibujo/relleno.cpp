@@ -1,10 +1,10 @@
 #include "core/dibujo/relleno.hpp"
 
 #include <algorithm>
-#include <charconv>
+#include <cstring>
 #include <limits>
+#include <span>
 
-#include "core/comun/numeros.hpp"
 #include "core/comun/secuencias.hpp"
 #include "core/comun/unicode.hpp"
 
@@ -45,25 +45,34 @@ class Fuente {
   std::uint64_t n_;
 };
 
+// The decimal digits of every byte value, so that a colour sequence is
+// three fixed copies instead of three conversions.
+struct Cifras {
+  char texto[256][4] = {};  // the digits, then room the copy may overwrite
+  std::uint8_t largo[256] = {};
+  constexpr Cifras() noexcept {
+    for (int v = 0; v < 256; ++v) {
+      int n = 0;
+      if (v >= 100) texto[v][n++] = static_cast<char>('0' + v / 100);
+      if (v >= 10) texto[v][n++] = static_cast<char>('0' + v / 10 % 10);
+      texto[v][n++] = static_cast<char>('0' + v % 10);
+      largo[v] = static_cast<std::uint8_t>(n);
+    }
+  }
+};
+inline constexpr Cifras CIFRAS{};
+
 void escribir_color(std::string& salida, Rgb c) {
   // The colour sequence's start and three numbers of at most three digits,
-  // each followed by ';' or 'm': 19 bytes at most.
-  char buf[24];
+  // each followed by ';' or 'm': 19 bytes at most. Each number's four bytes
+  // are copied whole and the separator written over what follows it.
+  char buf[secuencias::COLOR.size() + 3 * 4];
   secuencias::COLOR.copy(buf, secuencias::COLOR.size());
   char* p = buf + secuencias::COLOR.size();
   const std::uint8_t partes[3] = {c.r, c.g, c.b};
   for (std::size_t i = 0; i < 3; ++i) {
-    // One byte is kept for the separator after the number.
-    const auto r = std::to_chars(p, buf + sizeof buf - 1, partes[i]);
-    if (r.ec != std::errc{}) {  // cannot happen with this buffer; still correct
-      salida += secuencias::COLOR;
-      for (std::size_t k = 0; k < 3; ++k) {
-        anadir_numero(salida, partes[k]);
-        salida += k < 2 ? ';' : 'm';
-      }
-      return;
-    }
-    p = r.ptr;
+    std::memcpy(p, CIFRAS.texto[partes[i]], 4);
+    p += CIFRAS.largo[partes[i]];
     *p++ = i < 2 ? ';' : 'm';
   }
   salida.append(buf, p);
@@ -144,10 +153,11 @@ Recorte recorte_comun(const std::vector<Rejilla>& rejillas) {
   return r;
 }
 
-// A first guess at a frame's size so that the text grows in few steps. The
-// guess is capped: a text without repetition can be far shorter than its
-// grid, and a large grid must not reserve memory it will never fill.
-std::size_t tamano_previsto(const Recorte& recorte, const Rejilla& rejilla, const Fuente& fuente) {
+// A first guess at a frame's size, its colour sequences included, so that
+// the text grows in few steps. The guess is capped: a text without
+// repetition can be far shorter than its grid, and a large grid must not
+// reserve memory it will never fill.
+std::size_t tamano_previsto(const Recorte& recorte, const Rejilla& rejilla, const Fuente& fuente, bool color) {
   constexpr std::uint64_t TOPE = std::uint64_t{1} << 28;
   const std::uint64_t lineas = recorte.abajo - recorte.arriba + 1;
   const std::uint64_t ancho =
@@ -159,6 +169,15 @@ std::size_t tamano_previsto(const Recorte& recorte, const Rejilla& rejilla, cons
     if (__builtin_mul_overflow(base, fuente.bytes_medios(), &total)) return TOPE;
   } else if (__builtin_add_overflow(base, fuente.bytes_totales(), &total)) {
     return TOPE;
+  }
+  if (color) {
+    // A sequence at most before every figure cell and a reset a line; the
+    // grid has fewer than 2^32 cells, so nothing overflows.
+    std::uint64_t figura = 0;
+    for (const std::uint8_t c : rejilla.celdas) figura += c != 0;
+    const std::uint64_t escapes = figura * (secuencias::COLOR.size() + sizeof("255;255;255m") - 1) +
+                                  lineas * secuencias::RESTABLECER.size();
+    if (__builtin_add_overflow(total, escapes, &total)) return TOPE;
   }
   return static_cast<std::size_t>(std::min(total, TOPE));
 }
@@ -173,13 +192,24 @@ std::uint64_t contador_inicial(const Letras& letras, std::uint64_t desfase) noex
 
 Rejilla celdas_con_letra_visible(const Rejilla& rejilla, const Letras& letras, std::uint64_t desfase) {
   // Figure cells take letters in reading order, as componer gives them.
+  // Consecutive letters are looked up as one stretch, not one by one.
   const Fuente fuente(letras);
   std::uint64_t contador = contador_inicial(letras, desfase);
   Rejilla visibles = rejilla;
+  std::span<const std::uint8_t> tramo;
+  std::uint64_t primera = 0;  // the letter of tramo[0]
   for (std::uint8_t& celda : visibles.celdas) {
     if (celda == 0) continue;
     const std::uint64_t i = fuente.tomar(contador);
-    celda = fuente.hay(i) && fuente.leer(i).visible ? 1 : 0;
+    if (!fuente.hay(i)) {
+      celda = 0;
+      continue;
+    }
+    if (i < primera || i - primera >= tramo.size()) {
+      tramo = letras.visibles_desde(i);
+      primera = i;
+    }
+    celda = !tramo.empty() && tramo[i - primera] != 0 ? 1 : 0;
   }
   return visibles;
 }
@@ -209,7 +239,7 @@ Resultado<std::vector<std::string>> rellenar(const std::vector<Rejilla>& rejilla
     const ColoresRejilla* color = h < colores.size() ? &colores[h] : nullptr;
     std::uint64_t contador = contador_inicial(letras, desfases[h]);
     std::string texto;
-    texto.reserve(tamano_previsto(recorte, rejilla, fuente));
+    texto.reserve(tamano_previsto(recorte, rejilla, fuente, color != nullptr));
     for (std::uint64_t f = recorte.arriba; f <= recorte.abajo; ++f) {
       if (f != recorte.arriba) texto.push_back('\n');
       componer(texto, f, rejilla, color, fuente, contador, recorte.izquierda);

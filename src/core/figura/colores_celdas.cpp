@@ -8,10 +8,11 @@
 // each other, overlap in the processor. Adding nothing for a background
 // pixel and adding +0.0 give the same sum (its terms are never negative),
 // so a cell's segment of a pixel row that is all background is skipped, one
-// that is all figure is added without looking at the mask (four cells side
-// by side), and only the others go through the mask pixel by pixel, with no
-// branch per pixel. Cells all figure are summed block by block, four or
-// eight at a time, their sums open from the block's first row to its last.
+// that is all figure is added without looking at the mask, and only the
+// others go through the mask pixel by pixel, with no branch per pixel; both
+// kinds go several cells side by side. Cells all figure are summed block
+// by block, four or eight at a time, their sums open from the block's
+// first row to its last.
 // A palette picture's indices are read as they are: each palette entry's
 // linear values are looked up once per call, and an index adds them
 // exactly as its expanded colour would.
@@ -37,58 +38,119 @@ namespace {
 using Lineal = lineal::Tabla;
 using lineal::Suma;
 
-// Adds the linear values of the pixels of a segment that is figure
-// throughout, left to right. `f` says what a pixel adds (colores_lineales.hpp).
-template <class F>
-inline void sumar_lleno(const std::uint8_t* p, std::size_t ancho, const F& f, Suma& s) noexcept {
-  auto a = F::abrir(s);
-  for (std::size_t x = 0; x < ancho; ++x, p += F::paso) f.sumar(p, 1, a);
-  F::cerrar(a, s);
-  s.usados += ancho;
+// The indices of some cells of one row, at most a row's worth: a buffer
+// sized once, written through datos() and then given its length. They are
+// 32-bit (a row has fewer than 2^32 cells, CELDAS_MAXIMAS), so that storing
+// one is never taken to change a size, a bound or a count.
+class Indices {
+ public:
+  explicit Indices(std::size_t capacidad) : datos_(capacidad) {}
+  std::uint32_t* datos() noexcept { return datos_.data(); }
+  void fijar(std::size_t n) noexcept { n_ = n; }
+  std::size_t size() const noexcept { return n_; }
+  bool empty() const noexcept { return n_ == 0; }
+  std::size_t operator[](std::size_t k) const noexcept { return datos_[k]; }
+  const std::uint32_t* begin() const noexcept { return datos_.data(); }
+  const std::uint32_t* end() const noexcept { return datos_.data() + n_; }
+
+ private:
+  std::vector<std::uint32_t> datos_;
+  std::size_t n_ = 0;
+};
+
+// Columns [desde, hasta) of N segments of a pixel row, of `ancho[k]`
+// pixels (at least one each) at p[k] (plus `fila`): all figure, or with
+// MASCARA figure where the mask bytes m[k] are 1, each figure pixel
+// counted in usados[k]. A background pixel adds +0.0 (the table of index
+// 0), which leaves a sum of non-negative terms unchanged, so there is no
+// branch per pixel; a column past a segment's end adds its last pixel as
+// background, so that the few columns some segments have more take one
+// pass with no loop per cell.
+template <std::size_t N, bool MASCARA, class F>
+inline void sumar_columnas(const std::uint8_t* const (&p)[N], const std::uint8_t* const (&m)[N],
+                           const std::size_t (&ancho)[N], std::size_t desde, std::size_t hasta, const F& f,
+                           typename F::Acumulador (&a)[N], std::uint64_t (&usados)[N],
+                           std::size_t fila = 0) noexcept {
+  for (std::size_t x = desde; x < hasta; ++x) {
+    for (std::size_t k = 0; k < N; ++k) {
+      const bool dentro = x < ancho[k];
+      const std::size_t xx = dentro ? x : ancho[k] - 1;
+      const unsigned figura = dentro && (!MASCARA || m[k][xx] == 1);
+      f.sumar(p[k] + fila + xx * F::paso, figura, a[k]);
+      usados[k] += figura;
+    }
+  }
 }
 
-// N such segments of `ancho` pixels at once: each cell still adds its own
-// pixels in its own order, but the N chains of additions overlap.
-template <std::size_t N, class F>
-inline void sumar_varios_llenos(const std::uint8_t* const (&p)[N], std::size_t ancho, const F& f,
-                                Suma* const (&s)[N]) noexcept {
+// N segments of a pixel row at once, of `ancho[k]` pixels (at least one
+// each) at p[k], all figure or with MASCARA as the mask bytes m[k] say.
+// Each cell still adds its own pixels in its own order, but the N chains
+// of additions overlap. Up to the narrowest segment no column is past an
+// end. The counts are kept in registers (stored through the sums on every
+// pixel they would be a chain of stores and loads, the mask's bytes
+// possibly aliasing them).
+template <std::size_t N, bool MASCARA, class F>
+inline void sumar_varios(const std::uint8_t* const (&p)[N], const std::uint8_t* const (&m)[N],
+                         const std::size_t (&ancho)[N], const F& f, Suma* const (&s)[N]) noexcept {
   typename F::Acumulador a[N];
-  for (std::size_t k = 0; k < N; ++k) a[k] = F::abrir(*s[k]);
-  for (std::size_t x = 0; x < ancho; ++x) {
-    for (std::size_t k = 0; k < N; ++k) f.sumar(p[k] + x * F::paso, 1, a[k]);
+  std::uint64_t usados[N];
+  std::size_t comun = SIZE_MAX, mayor = 0;
+  for (std::size_t k = 0; k < N; ++k) {
+    a[k] = F::abrir(*s[k]);
+    usados[k] = 0;
+    comun = std::min(comun, ancho[k]);
+    mayor = std::max(mayor, ancho[k]);
   }
+  for (std::size_t x = 0; x < comun; ++x) {
+    for (std::size_t k = 0; k < N; ++k) {
+      const unsigned figura = MASCARA ? m[k][x] == 1 : 1;
+      f.sumar(p[k] + x * F::paso, figura, a[k]);
+      usados[k] += figura;
+    }
+  }
+  sumar_columnas<N, MASCARA>(p, m, ancho, comun, mayor, f, a, usados);
   for (std::size_t k = 0; k < N; ++k) {
     F::cerrar(a[k], *s[k]);
-    s[k]->usados += ancho;
+    s[k]->usados += usados[k];
   }
 }
 
-// The full segments of a pixel row (cells `llenas`, row samples `pf`), N
-// at a time while there are N, the rest one by one.
-template <std::size_t N, class F>
-inline void sumar_llenos(const std::uint8_t* pf, const std::vector<std::size_t>& llenas, const std::size_t* x0,
-                         const std::size_t* x1, const F& f, Suma* sumas) noexcept {
+// The segments of a pixel row of cells `celdas` (n of them, row samples
+// `pf`, with MASCARA the row's mask `mascara` where their pixels are), N
+// at a time while there are N, then the rest N/2, N/4, … at a time: a
+// cell added alone is one chain of additions, each waiting for the last.
+template <std::size_t N, bool MASCARA, class F>
+inline void sumar_grupos(const std::uint8_t* pf, const std::uint8_t* mascara, const std::uint32_t* celdas,
+                         std::size_t n, const std::size_t* x0, const std::size_t* x1, const F& f,
+                         Suma* sumas) noexcept {
   std::size_t k = 0;
-  for (; k + N <= llenas.size(); k += N) {
+  for (; k + N <= n; k += N) {
     const std::uint8_t* inicio[N];
+    const std::uint8_t* m[N];
+    std::size_t ancho[N];
     Suma* destino[N];
-    std::size_t comun = SIZE_MAX;
     for (std::size_t q = 0; q < N; ++q) {
-      const std::size_t i = llenas[k + q];
+      const std::size_t i = celdas[k + q];
       inicio[q] = pf + x0[i] * F::paso;
+      m[q] = MASCARA ? mascara + x0[i] : nullptr;
+      ancho[q] = x1[i] - x0[i];
       destino[q] = &sumas[i];
-      comun = std::min(comun, x1[i] - x0[i]);
     }
-    sumar_varios_llenos<N>(inicio, comun, f, destino);
-    for (std::size_t q = 0; q < N; ++q) {
-      const std::size_t i = llenas[k + q];
-      sumar_lleno(inicio[q] + comun * F::paso, x1[i] - x0[i] - comun, f, sumas[i]);
-    }
+    sumar_varios<N, MASCARA>(inicio, m, ancho, f, destino);
   }
-  for (; k < llenas.size(); ++k) {
-    const std::size_t i = llenas[k];
-    sumar_lleno(pf + x0[i] * F::paso, x1[i] - x0[i], f, sumas[i]);
-  }
+  if constexpr (N > 1) sumar_grupos<N / 2, MASCARA>(pf, mascara, celdas + k, n - k, x0, x1, f, sumas);
+}
+
+// Rows ahead of the one being added whose samples (and, for cells not all
+// figure, table entries) are asked for: a cell's rows are a picture row
+// apart, each in a page of its own on a large picture, where the
+// processor's own prefetching does not follow them.
+constexpr std::size_t ADELANTE = 4;
+
+// Asks for the cache lines of [p, p + bytes) ahead of their reading.
+inline void pedir(const std::uint8_t* p, std::size_t bytes) noexcept {
+  for (std::size_t b = 0; b < bytes; b += 64) __builtin_prefetch(p + b);
+  __builtin_prefetch(p + bytes - 1);
 }
 
 // N cells all figure, their whole blocks of `filas` pixel rows (row samples
@@ -98,47 +160,38 @@ inline void sumar_llenos(const std::uint8_t* pf, const std::vector<std::size_t>&
 // same row, the sums kept open from the first row to the last.
 template <std::size_t N, class F>
 inline void sumar_bloques_llenos(const std::uint8_t* pf, std::size_t filas, std::size_t paso_fila,
-                                 const std::size_t* celdas, const std::size_t* x0, const std::size_t* x1,
+                                 const std::uint32_t* celdas, const std::size_t* x0, const std::size_t* x1,
                                  const F& f, Suma* sumas) noexcept {
   typename F::Acumulador a[N];
   const std::uint8_t* inicio[N];
-  std::size_t comun = SIZE_MAX;
+  std::size_t ancho[N];
+  std::size_t comun = SIZE_MAX, mayor = 0;
   for (std::size_t k = 0; k < N; ++k) {
     const std::size_t i = celdas[k];
     a[k] = F::abrir(sumas[i]);
     inicio[k] = pf + x0[i] * F::paso;
-    comun = std::min(comun, x1[i] - x0[i]);
+    ancho[k] = x1[i] - x0[i];
+    comun = std::min(comun, ancho[k]);
+    mayor = std::max(mayor, ancho[k]);
   }
+  const std::uint8_t* const sin_mascara[N] = {};
+  std::uint64_t usados[N] = {};  // not needed: a block's count is its area
+  // The span of the N cells ADELANTE rows down is asked for ahead.
+  const std::uint8_t* const desde = inicio[0];
+  const std::size_t tramo = static_cast<std::size_t>(inicio[N - 1] - inicio[0]) + ancho[N - 1] * F::paso;
   for (std::size_t y = 0; y < filas; ++y) {
     const std::size_t fila = y * paso_fila;
+    if (y + ADELANTE < filas) pedir(desde + fila + ADELANTE * paso_fila, tramo);
     for (std::size_t x = 0; x < comun; ++x) {
       for (std::size_t k = 0; k < N; ++k) f.sumar(inicio[k] + fila + x * F::paso, 1, a[k]);
     }
-    for (std::size_t k = 0; k < N; ++k) {
-      const std::size_t w = x1[celdas[k]] - x0[celdas[k]];
-      for (std::size_t x = comun; x < w; ++x) f.sumar(inicio[k] + fila + x * F::paso, 1, a[k]);
-    }
+    sumar_columnas<N, false>(inicio, sin_mascara, ancho, comun, mayor, f, a, usados, fila);
   }
   for (std::size_t k = 0; k < N; ++k) {
     const std::size_t i = celdas[k];
     F::cerrar(a[k], sumas[i]);
     sumas[i].usados += (x1[i] - x0[i]) * filas;
   }
-}
-
-// A segment with figure and background pixels: a background pixel adds
-// +0.0 (the table of index 0), which leaves a sum of non-negative terms
-// unchanged, so there is no branch per pixel.
-template <class F>
-inline void sumar_mixto(const std::uint8_t* p, const std::uint8_t* mf, std::size_t ancho, const F& f,
-                        Suma& s) noexcept {
-  auto a = F::abrir(s);
-  for (std::size_t x = 0; x < ancho; ++x, p += F::paso) {
-    const unsigned figura = mf[x] == 1;
-    f.sumar(p, figura, a);
-    s.usados += figura;
-  }
-  F::cerrar(a, s);
 }
 
 // L: what a pixel adds, PorMuestras of a layout or PorIndices.
@@ -152,71 +205,88 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
   // the mask, recovered from the table.
   const std::uint8_t* muestras = silueta.colores.muestras();
   std::vector<std::size_t> x0(columnas), x1(columnas);
-  std::size_t mas_ancha = 0;
   for (std::size_t i = 0; i < columnas; ++i) {
     x0[i] = g.x0(i);
     x1[i] = g.x1(i);
-    mas_ancha = std::max(mas_ancha, x1[i] - x0[i]);
   }
-  std::vector<std::uint8_t> tramo(mas_ancha);
+  std::vector<std::uint8_t> fila_mascara(ancho);  // the mask of the mixed segments of a pixel row
   std::vector<Suma> sumas(columnas);
-  std::vector<std::size_t> elegidas;  // the cells of the row that are averaged and not all figure
-  std::vector<std::size_t> enteras;   // those that are all figure: every segment is full
-  std::vector<std::size_t> llenas;    // the cells whose segment in a pixel row is all figure
-  elegidas.reserve(columnas);
-  enteras.reserve(columnas);
-  llenas.reserve(columnas);
-  const lineal::Codificador codificador;
+  Indices elegidas(columnas);  // the cells of the row that are averaged and not all figure
+  Indices enteras(columnas);   // those that are all figure: every segment is full
+  std::vector<std::uint32_t> llenas(columnas);  // the cells whose segment in a pixel row is all figure
+  std::vector<std::uint32_t> mixtas(columnas);  // those whose segment has figure and background
   for (std::uint64_t r = 0; r < g.filas; ++r, celdas += columnas) {
     // A cell all figure is counted once for its block rather than once
     // per pixel row: its segments go straight to the full ones.
     const std::size_t y0 = g.y0(r), y1 = g.y1(r);
-    elegidas.clear();
-    enteras.clear();
+    const std::uint8_t* elegible = solo_figura == nullptr ? nullptr : solo_figura->celdas.data() + r * columnas;
+    std::uint32_t* const ent = enteras.datos();
+    std::uint32_t* const ele = elegidas.datos();
+    std::size_t ne = 0, nl = 0;
     for (std::size_t i = 0; i < columnas; ++i) {
-      if (solo_figura != nullptr && solo_figura->en(r, i) == 0) continue;
-      sumas[i] = Suma{};
+      if (elegible != nullptr && elegible[i] == 0) continue;
       const bool entera = silueta.figura_en(x0[i], y0, x1[i], y1) == (x1[i] - x0[i]) * (y1 - y0);
-      (entera ? enteras : elegidas).push_back(i);
+      // Written to both lists and kept in the one it belongs to.
+      ent[ne] = static_cast<std::uint32_t>(i);
+      ele[nl] = static_cast<std::uint32_t>(i);
+      ne += entera;
+      nl += !entera;
     }
+    enteras.fijar(ne);
+    elegidas.fijar(nl);
     if (elegidas.empty() && enteras.empty()) continue;
+    for (const std::size_t i : enteras) sumas[i] = Suma{};
+    for (const std::size_t i : elegidas) sumas[i] = Suma{};
     // The cells all figure go block by block, N at a time, their sums
     // open from the block's first row to its last; the few left over join
-    // the full segments of every row.
+    // the full segments of every row. A cell with one chain of additions
+    // (a grey channel, a palette entry's vector) leaves room for eight
+    // chains; three channels, four.
     constexpr std::size_t N = L::un_canal || std::is_same_v<L, lineal::PorIndices> ? 8 : 4;
     const std::uint8_t* bloque = muestras + y0 * ancho * L::paso;
     std::size_t hechas = 0;
     for (; hechas + N <= enteras.size(); hechas += N) {
-      sumar_bloques_llenos<N>(bloque, y1 - y0, ancho * L::paso, enteras.data() + hechas, x0.data(), x1.data(), lin,
+      sumar_bloques_llenos<N>(bloque, y1 - y0, ancho * L::paso, enteras.begin() + hechas, x0.data(), x1.data(), lin,
                               sumas.data());
     }
     for (std::size_t y = y0; y < y1; ++y) {
       const std::uint8_t* pf = muestras + y * ancho * L::paso;
-      llenas.assign(enteras.begin() + static_cast<std::ptrdiff_t>(hechas), enteras.end());
+      if (y + ADELANTE < y1) {
+        // Each cell's segment ADELANTE rows down, and the table's row its
+        // count and mask come from.
+        const std::uint8_t* fila = muestras + (y + ADELANTE) * ancho * L::paso;
+        const std::uint8_t* tabla = silueta.sumas_hasta_fila(y + ADELANTE + 1);
+        for (const std::size_t i : elegidas) {
+          pedir(fila + x0[i] * L::paso, (x1[i] - x0[i]) * L::paso);
+          const std::size_t desde = x0[i] == 0 ? 0 : x0[i] - 1;
+          pedir(tabla + desde, x1[i] - desde);
+        }
+        for (std::size_t k = hechas; k < enteras.size(); ++k) {
+          pedir(fila + x0[enteras[k]] * L::paso, (x1[enteras[k]] - x0[enteras[k]]) * L::paso);
+        }
+      }
+      std::uint32_t* const ll = llenas.data();
+      std::uint32_t* const mx = mixtas.data();
+      std::size_t nll = 0, nmx = 0;
+      for (std::size_t k = hechas; k < enteras.size(); ++k) ll[nll++] = static_cast<std::uint32_t>(enteras[k]);
       for (const std::size_t i : elegidas) {
-        const std::size_t w = x1[i] - x0[i];
         const std::size_t figura = silueta.figura_en(x0[i], y, x1[i], y + 1);
         if (figura == 0) continue;
-        if (figura == w) {
-          llenas.push_back(i);
-          continue;
+        if (figura == x1[i] - x0[i]) {
+          ll[nll++] = static_cast<std::uint32_t>(i);
+        } else {
+          silueta.tramo_mascara(y, x0[i], x1[i], fila_mascara.data() + x0[i]);
+          mx[nmx++] = static_cast<std::uint32_t>(i);
         }
-        silueta.tramo_mascara(y, x0[i], x1[i], tramo.data());
-        sumar_mixto(pf + x0[i] * L::paso, tramo.data(), w, lin, sumas[i]);
       }
-      // A cell with one chain of additions (a grey channel, a palette
-      // entry's vector) leaves room for eight chains; three channels, four.
-      if constexpr (L::un_canal || std::is_same_v<L, lineal::PorIndices>) {
-        sumar_llenos<8>(pf, llenas, x0.data(), x1.data(), lin, sumas.data());
-      } else {
-        sumar_llenos<4>(pf, llenas, x0.data(), x1.data(), lin, sumas.data());
-      }
+      sumar_grupos<N, false>(pf, nullptr, ll, nll, x0.data(), x1.data(), lin, sumas.data());
+      sumar_grupos<N, true>(pf, fila_mascara.data(), mx, nmx, x0.data(), x1.data(), lin, sumas.data());
     }
     for (const auto* grupo : {&enteras, &elegidas}) {
       for (const std::size_t i : *grupo) {
         const Suma& s = sumas[i];
         if (s.usados == 0) continue;  // (0, 0, 0)
-        celdas[i] = L::un_canal ? lineal::media_gris(s, codificador) : lineal::media(s, codificador);
+        celdas[i] = L::un_canal ? lineal::media_gris(s, lineal::CODIFICADOR) : lineal::media(s, lineal::CODIFICADOR);
       }
     }
   }

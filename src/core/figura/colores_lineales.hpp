@@ -5,10 +5,10 @@
 // other pass doing the same.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "core/comun/rgb.hpp"
 #include "core/figura/colores_pixeles.hpp"
@@ -107,6 +107,33 @@ inline std::uint8_t codificar(float suma, float divisor) {
   return static_cast<std::uint8_t>(v);
 }
 
+// Natural logarithm and exponential in double precision for constant
+// evaluation (the library's are not constexpr), within a few units in the
+// last place: enough for the thresholds below, whose margin is a
+// hundred-thousandth.
+namespace constante {
+inline constexpr double LN2 = 0.69314718055994530942;
+constexpr double ln(double x) noexcept {  // x > 0
+  int e = 0;
+  while (x >= 2.0) x *= 0.5, ++e;  // exact
+  while (x < 1.0) x *= 2.0, --e;
+  // x in [1, 2): ln x = 2 atanh(z), z = (x − 1) / (x + 1) ≤ 1/3.
+  const double z = (x - 1.0) / (x + 1.0);
+  double termino = z, suma = 0.0;
+  for (int n = 1; n < 64; n += 2, termino *= z * z) suma += termino / n;
+  return 2.0 * suma + e * LN2;
+}
+constexpr double exp(double y) noexcept {  // |y| < 700
+  const int n = static_cast<int>(y / LN2 + (y < 0.0 ? -0.5 : 0.5));
+  const double r = y - n * LN2;  // |r| ≤ ln 2 / 2
+  double termino = 1.0, suma = 1.0;
+  for (int k = 1; k < 28; ++k) suma += termino *= r / k;
+  for (int k = 0; k < n; ++k) suma *= 2.0;  // exact
+  for (int k = 0; k > n; --k) suma *= 0.5;
+  return suma;
+}
+}  // namespace constante
+
 // codificar without a power per value, for passes that encode many means.
 // The quotient q = suma / divisor is computed as there, and the byte is the
 // number of thresholds at or below it, threshold k being where the power
@@ -118,18 +145,27 @@ inline std::uint8_t codificar(float suma, float divisor) {
 // The thresholds are found from a table indexed by the quotient's leading
 // bits (exponent and 8 bits of mantissa): neighbouring thresholds are at
 // least 0.8 % apart and a bucket is at most 0.4 % wide, so a bucket holds
-// at most one.
+// at most one. Every comparison is made in single precision against
+// bounds rounded outwards (the smallest float at or above a threshold, the
+// near band widened to whole floats), so a quotient compares as it would
+// with the double values. The tables are built at compile time
+// (CODIFICADOR); a pass takes that one.
 class Codificador {
  public:
-  Codificador() noexcept {
+  constexpr Codificador() noexcept {
     const double exponente = 1.0 / static_cast<double>(0.45454544f);
-    umbral_[0] = 0.0;
-    for (int k = 1; k < 256; ++k) umbral_[k] = std::pow((k - 0.5) / 255.0, exponente);
-    umbral_[256] = 1e30;
+    double umbral[257] = {};
+    for (int k = 1; k < 256; ++k) umbral[k] = constante::exp(exponente * constante::ln((k - 0.5) / 255.0));
+    umbral[256] = 1e30;
+    for (int k = 0; k < 257; ++k) {
+      desde_[k] = arriba(umbral[k]);
+      cerca_desde_[k] = abajo(umbral[k] - umbral[k] * 1e-5);
+      cerca_hasta_[k] = arriba(umbral[k] + umbral[k] * 1e-5);
+    }
     int k = 0;
     for (std::uint32_t j = 0; j < CUBOS; ++j) {
       const double inicio = de_bits(BITS_MINIMO + (j << DESPLAZAMIENTO));
-      while (k < 255 && umbral_[k + 1] <= inicio) ++k;
+      while (k < 255 && umbral[k + 1] <= inicio) ++k;
       base_[j] = static_cast<std::uint8_t>(k);
     }
   }
@@ -140,8 +176,10 @@ class Codificador {
     const std::uint32_t bits = a_bits(q);
     if (bits < BITS_MINIMO || bits >= BITS_MAXIMO) return codificar(suma, divisor);
     const unsigned base = base_[(bits - BITS_MINIMO) >> DESPLAZAMIENTO];
-    const unsigned k = base + (q >= umbral_[base + 1]);
-    if (cerca(q, umbral_[k]) || cerca(q, umbral_[k + 1])) return codificar(suma, divisor);
+    // Threshold k is at or below q and k + 1 above it, so q is near k
+    // when it is not past its band and near k + 1 when it reaches its.
+    const unsigned k = base + (q >= desde_[base + 1]);
+    if (!(q > cerca_hasta_[k]) || q >= cerca_desde_[k + 1]) return codificar(suma, divisor);
     return static_cast<std::uint8_t>(k);
   }
 
@@ -152,21 +190,28 @@ class Codificador {
   static constexpr unsigned DESPLAZAMIENTO = 15;
   static constexpr std::uint32_t CUBOS = (BITS_MAXIMO - BITS_MINIMO) >> DESPLAZAMIENTO;
 
-  static std::uint32_t a_bits(float v) noexcept {
-    std::uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
+  static constexpr std::uint32_t a_bits(float v) noexcept { return std::bit_cast<std::uint32_t>(v); }
+  static constexpr float de_bits(std::uint32_t b) noexcept { return std::bit_cast<float>(b); }
+  // The smallest float at or above v and the largest at or below it, for
+  // 0 ≤ v < 2^100.
+  static constexpr float arriba(double v) noexcept {
+    float f = static_cast<float>(v);
+    while (f < v) f = de_bits(a_bits(f) + 1);
+    return f;
   }
-  static double de_bits(std::uint32_t b) noexcept {
-    float v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
+  static constexpr float abajo(double v) noexcept {
+    float f = static_cast<float>(v);
+    while (f > v) f = de_bits(a_bits(f) - 1);
+    return f;
   }
-  static bool cerca(double q, double umbral) noexcept { return std::fabs(q - umbral) <= umbral * 1e-5; }
 
-  double umbral_[257];  // [0] = 0 and [256], past any quotient, bound the search
-  std::uint8_t base_[CUBOS];  // thresholds at or below each bucket's start
+  float desde_[257] = {};        // thresholds rounded up; [0] = 0 and [256], past any quotient, bound the search
+  float cerca_desde_[257] = {};  // the band within a hundred-thousandth of each
+  float cerca_hasta_[257] = {};
+  std::uint8_t base_[CUBOS] = {};  // thresholds at or below each bucket's start
 };
+
+inline constexpr Codificador CODIFICADOR{};
 
 // The mean colour of a sum of at least one pixel.
 inline Rgb media(const Suma& s) {

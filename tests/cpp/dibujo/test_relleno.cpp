@@ -137,6 +137,28 @@ TEST(Relleno, Colores) {
   EXPECT_EQ(uno(dos, ab, 0, {colores({{P, P, P, P}})}), "\x1b[38;2;255;0;7mab a\x1b[0m\nb");
 }
 
+TEST(Relleno, ColoresDeCadaValor) {
+  // Every byte value in every channel, its neighbours different so that
+  // each cell writes its own sequence: the numbers of one, two and three
+  // digits and the separators after each.
+  const Rejilla r = rejilla({std::vector<int>(256, 1)});
+  const Letras x = letras({"x"}, true);
+  for (int canal = 0; canal < 3; ++canal) {
+    ColoresRejilla c;
+    c.columnas = 256;
+    c.num_filas = 1;
+    std::string esperado;
+    for (int v = 0; v < 256; ++v) {
+      std::uint8_t partes[3] = {7, 7, 7};
+      partes[canal] = static_cast<std::uint8_t>(v);
+      c.celdas.push_back(Rgb{partes[0], partes[1], partes[2]});
+      esperado += "\x1b[38;2;" + std::to_string(partes[0]) + ";" + std::to_string(partes[1]) + ";" +
+                  std::to_string(partes[2]) + "mx";
+    }
+    EXPECT_EQ(uno(r, x, 0, {c}), esperado + "\x1b[0m") << canal;
+  }
+}
+
 TEST(Relleno, CeldasConLetraVisible) {
   // Reading order, blanks and spaces unmarked, the offset, with and
   // without repetition (then the cells past the text stay unmarked).
@@ -159,6 +181,24 @@ TEST(Relleno, ComponerFila) {
   EXPECT_EQ(componer_fila(1, ESCALERA, nullptr, abc, contador, 1), "c");
   EXPECT_EQ(componer_fila(5, ESCALERA, nullptr, abc, contador, 0), "");
   EXPECT_EQ(contador, 0u);
+}
+
+// The cells given a visible letter, worked out letter by letter with
+// Letras::leer and the counter's rule.
+std::vector<std::uint8_t> visibles_una_a_una(const Rejilla& r, const Letras& l, std::uint64_t desfase) {
+  const std::uint64_t n = l.cuantas();
+  std::uint64_t i = contador_inicial(l, desfase);
+  std::vector<std::uint8_t> v = r.celdas;
+  for (std::uint8_t& c : v) {
+    if (c == 0) continue;
+    c = i < n && l.leer(i).visible;
+    if (l.repetir()) {
+      if (n != 0) i = i + 1 == n ? 0 : i + 1;
+    } else if (i < n) {
+      ++i;
+    }
+  }
+  return v;
 }
 
 // The frames filled from letters read out of the text only where the grids
@@ -187,6 +227,11 @@ TEST(Relleno, SoloLasLetrasQueTomaLaRejillaIgualQueTodas) {
                                    std::to_string(desfase) + " " + std::to_string(desfases.size());
           EXPECT_EQ(celdas_con_letra_visible(rejillas[0], rapido.valor(), desfase).celdas,
                     celdas_con_letra_visible(rejillas[0], simple.valor(), desfase).celdas) << caso;
+          // Letters read in stretches (the windows, the separator) as one by one.
+          for (std::size_t h = 0; h < desfases.size(); ++h) {
+            EXPECT_EQ(celdas_con_letra_visible(rejillas[h], rapido.valor(), desfases[h]).celdas,
+                      visibles_una_a_una(rejillas[h], rapido.valor(), desfases[h])) << caso << " " << h;
+          }
           auto a = rellenar(rejillas, {}, rapido.valor(), desfases);
           auto b = rellenar(rejillas, {}, simple.valor(), desfases);
           ASSERT_TRUE(a.ok() && b.ok());

@@ -623,7 +623,7 @@ TEST(CaminosRapidos, CodificadorIgualQueCodificar) {
   // 64 floats on each side of every byte's step (found by bisection over
   // codificar), the ends and what is out of range, and sums over pixel
   // counts as the passes divide them.
-  const lineal::Codificador rapido;
+  const lineal::Codificador& rapido = lineal::CODIFICADOR;
   const auto de_bits = [](std::uint32_t b) { float v; std::memcpy(&v, &b, sizeof v); return v; };
   const auto comparar = [&](float suma, float divisor) {
     ASSERT_EQ(rapido(suma, divisor), lineal::codificar(suma, divisor)) << suma << " / " << divisor;
