@@ -97,11 +97,12 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   // Palette indices and grey levels: one of 256 values a pixel.
   constexpr bool por_valor = std::is_same_v<L, pixeles::Gris8> || std::is_same_v<L, pixeles::Indice8>;
   // 8-bit RGBA looks at its alpha block by block while its distances are
-  // computed, so an opaque picture is read once instead of twice; its
-  // distance table is built once a first block is found opaque, so a
-  // picture with transparency in its first block never builds it.
-  // Blue-first samples go the same way, their sums taken against the
-  // background in their own order (a sum of squares has no order).
+  // computed, so an opaque picture is read once instead of twice; on the
+  // plain path its distance table is built once a first block is found
+  // opaque, so a picture with transparency in its first block never
+  // builds it. Blue-first samples go the same way, their distances taken
+  // against the background in their own order (a sum of squares has no
+  // order).
   constexpr bool rgba8 = std::is_same_v<L, pixeles::Rgba8> || std::is_same_v<L, pixeles::Bgra8>;
   constexpr bool rgb8 = std::is_same_v<L, pixeles::Rgb8>;
   constexpr bool azul_primero = std::is_same_v<L, pixeles::Bgra8>;
@@ -141,9 +142,9 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   // With one of 256 values a pixel, each value's distance is computed once
   // by the formula, and the table of every sum of squares (195,076 entries,
   // more than the pixels of a small picture) is not built at all. 8-bit RGB
-  // (from its samples) and RGBA (from its sums) have their distances
-  // computed on the vector paths, and build the table only on the plain
-  // one, at their first block.
+  // and RGBA have their distances computed straight from their samples on
+  // the vector paths, and build the table only on the plain one, at their
+  // first block.
   std::optional<mascara::TablaDistancias> distancia;
   std::uint8_t por_valor_tabla[256];
   if constexpr (por_valor) {
@@ -155,6 +156,10 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   } else if constexpr (!rgba8 && !rgb8) {
     distancia.emplace(fondo);
   }
+  // Distances of a block of pixels, read whole before any is stored so
+  // that storing over the samples never overwrites a pixel still to be
+  // read.
+  constexpr std::size_t BLOQUE = 1024;
   // The distances of k sums of squares into d, from the table on the
   // plain path.
   auto por_tabla = [&](const std::uint32_t* sumas, std::size_t k, std::uint8_t* d) {
@@ -163,14 +168,20 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     const std::uint8_t* tabla = distancia->por_suma();
     for (std::size_t j = 0; j < k; ++j) d[j] = tabla[sumas[j]];
   };
-  auto de_sumas = [&](const std::uint32_t* sumas, std::size_t k, std::uint8_t* d) {
-    if (!mascara::distancias_de_sumas_vectorial(rapido::elegido(), sumas, k, d)) por_tabla(sumas, k, d);
+  // 8-bit RGBA has its distances computed straight from the samples on
+  // the vector paths as well, the smallest alpha of the pixels found in
+  // the same pass and returned; the plain path takes their sums, and their
+  // distances from the table once a block is found opaque.
+  auto distancias_rgba = [&](std::size_t desde, std::size_t k, std::uint8_t* d) {
+    std::uint8_t alfa;
+    const std::uint8_t* p = muestras + desde * 4;
+    if (mascara::distancias_rgba8_vectorial(rapido::elegido_con_avx512(), p, k, fondo_muestras, d, alfa)) return alfa;
+    std::uint32_t sumas[BLOQUE];
+    alfa = mascara::sumas_cuadrados_rgba8(p, k, fondo_muestras, sumas);
+    if (alfa >= 250) por_tabla(sumas, k, d);
+    return alfa;
   };
 
-  // Distances of a block of pixels, read whole before any is stored so
-  // that storing over the samples never overwrites a pixel still to be
-  // read.
-  constexpr std::size_t BLOQUE = 1024;
   // 8-bit RGB has them computed straight from the samples on the vector
   // paths, each pixel's byte stored at its index once the pixel is read
   // (so over the samples as well), in pieces of two blocks: a piece's last
@@ -221,9 +232,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     for (std::size_t i = 0; i < n; i += BLOQUE) {
       const std::size_t k = std::min(BLOQUE, n - i);
       if constexpr (rgba8) {
-        std::uint32_t sumas[BLOQUE];
-        if (mascara::sumas_cuadrados_rgba8(muestras + i * 4, k, fondo_muestras, sumas) < 250) return mascara_de_alfa(i);
-        de_sumas(sumas, k, bloque);
+        if (distancias_rgba(i, k, bloque) < 250) return mascara_de_alfa(i);
         for (std::size_t j = 0; j < k; ++j) m[i + j] = bloque[j] > t;
         continue;
       }
@@ -277,9 +286,13 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     for (std::size_t i = 0; i < n; i += BLOQUE) {
       const std::size_t k = std::min(BLOQUE, n - i);
       if constexpr (rgba8) {
-        std::uint32_t sumas[BLOQUE];
-        if (mascara::sumas_cuadrados_rgba8(muestras + i * 4, k, fondo_muestras, sumas) < 250) return mascara_de_alfa(i);
-        de_sumas(sumas, k, m + i);
+        // Stored in place, the first block's distances could land on
+        // alphas of its own pixels, which mascara_de_alfa still reads
+        // should the block hold transparency; a later block's end before
+        // its first pixel's bytes (i + BLOQUE ≤ 4i).
+        std::uint8_t* d = i == 0 ? bloque : m + i;
+        if (distancias_rgba(i, k, d) < 250) return mascara_de_alfa(i);
+        if (i == 0) std::memcpy(m, bloque, k);
       } else {
         distancias(i, k, bloque);
         std::memcpy(m + i, bloque, k);
