@@ -343,9 +343,9 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   // palette entry, and keeps its indices and palette as its colours. On
   // the plain path it is expanded first and goes the way of its layout.
   if (!imagen.paleta.empty() && rapido::elegido() == rapido::Camino::Simple) expandir_paleta(imagen);
-  // Blue-first samples are read in place for the mask alone; the colours,
-  // and the plain path, take them red first.
-  if (imagen.bgr && (opciones.color || rapido::elegido() == rapido::Camino::Simple)) a_orden_rgb(imagen);
+  // Blue-first samples are read in place for the mask and kept as they
+  // are as the colours; the plain path takes them red first.
+  if (imagen.bgr && rapido::elegido() == rapido::Camino::Simple) a_orden_rgb(imagen);
   auto con_el_lector = [&](auto lector) {
     using L = decltype(lector);
     if (imagen.muestras.size() / L::paso < n) {
@@ -372,7 +372,7 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   // With colour the samples stay as the picture's colours; every other step
   // works on the mask alone.
   if (opciones.color && imagen.paleta.empty()) {
-    s.colores = ColoresPixeles(std::move(imagen.muestras), imagen.disposicion, n);
+    s.colores = ColoresPixeles(std::move(imagen.muestras), imagen.disposicion, n, imagen.bgr);
   } else if (opciones.color) {
     imagen.muestras.resize(n);
     s.colores = ColoresPixeles(std::move(imagen.muestras), std::move(imagen.paleta), imagen.disposicion, n);

@@ -913,7 +913,8 @@ TEST(CaminosRapidos, MascaraAzulPrimeroIgualQueRojoPrimero) {
   // and must give the mask of the same picture red first: on a background
   // whose red and blue differ, so that a channel taken for the other shows,
   // opaque and with transparency from the first row, the first block and
-  // mid-picture; without colour, and with it (the colours red first).
+  // mid-picture; without colour, and with it (the colours kept blue first
+  // on the vector paths, red first on the plain one).
   std::mt19937 azar(26);
   const int w = 300, h = 260, n = w * h;
   ImagenDecodificada rojo;
@@ -957,6 +958,22 @@ TEST(CaminosRapidos, MascaraAzulPrimeroIgualQueRojoPrimero) {
             const Rgb a = de_azul->colores[i], b = de_rojo->colores[i];
             ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << caso << " pixel " << i;
           }
+          if (!color) continue;
+          // Kept blue first on the vector paths, the colours give every
+          // cell's colour the red-first ones do, on both twins.
+          EXPECT_EQ(de_azul->colores.azul_primero(), camino != rapido::Camino::Simple) << caso;
+          for (const std::uint64_t columnas : {7, 40}) {
+            const Rejilla rejilla = rejilla_en(*de_rojo, columnas);
+            const auto celdas = colores_de_celdas(*de_rojo, columnas, &rejilla).celdas;
+            EXPECT_EQ(colores_de_celdas(*de_azul, columnas, &rejilla).celdas, celdas) << caso;
+            EXPECT_EQ(colores_de_celdas_simple(*de_azul, columnas, &rejilla).celdas, celdas) << caso;
+          }
+          // Black pixels in their form, one pixel copied over: read as it was.
+          ColoresPixeles negros = ColoresPixeles::negros(3, de_azul->colores);
+          negros.copiar_pixel(1, de_azul->colores, 4321);
+          const Rgb c = negros[1], esperado = de_rojo->colores[4321], cero = negros[0];
+          EXPECT_TRUE(c.r == esperado.r && c.g == esperado.g && c.b == esperado.b) << caso;
+          EXPECT_TRUE(cero.r == 0 && cero.g == 0 && cero.b == 0) << caso;
         }
       }
     }
