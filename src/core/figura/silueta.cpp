@@ -177,7 +177,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     const std::uint8_t* p = muestras + desde * 4;
     if (mascara::distancias_rgba8_vectorial(rapido::elegido_con_avx512(), p, k, fondo_muestras, d, alfa)) return alfa;
     std::uint32_t sumas[BLOQUE];
-    alfa = mascara::sumas_cuadrados_rgba8(p, k, fondo_muestras, sumas);
+    alfa = mascara::sumas_cuadrados_rgba8_simple(p, k, fondo_muestras, sumas);
     if (alfa >= 250) por_tabla(sumas, k, d);
     return alfa;
   };
