@@ -16,7 +16,8 @@ const Procesador& procesador() noexcept {
 #if TM_X86
     __builtin_cpu_init();
     r.ssse3 = __builtin_cpu_supports("ssse3");
-    r.avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && r.ssse3;
+    r.avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") &&
+             r.ssse3;
 #endif
     return r;
   }();

@@ -16,7 +16,7 @@
 namespace tipomorfo::rapido {
 
 // In order of width: a path may use everything a narrower one does.
-// Ssse3 includes SSE2; Avx2 includes popcnt.
+// Ssse3 includes SSE2; Avx2 includes popcnt and BMI1.
 enum class Camino : unsigned char { Simple, Ssse3, Avx2 };
 
 // Whether this processor runs `camino` (Simple always).

@@ -386,6 +386,33 @@ TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
     }
   }
   casos.push_back(por_bloques);
+  // Stretches of 1024 bytes of few runs (one value; runs of 30 to 300
+  // bytes, crossing the blocks' and the stretches' edges) and of many (noise
+  // of three neighbouring values; random bytes), in turns of one or more
+  // stretches, so that the count goes from its stream of runs to its block
+  // by block count and back, a run under way at each change, at lengths
+  // around the stretch's end (the stream leaves one byte behind it).
+  for (const std::size_t n : {1023, 1024, 1025, 2047, 2048, 2049, 3072, 3073, 20000}) {
+    std::vector<std::uint8_t> mezcla;
+    std::size_t tramo = 0;
+    while (mezcla.size() < n) {
+      const std::size_t hasta = std::min(n, (mezcla.size() / 1024 + 1 + azar() % 2) * 1024 - azar() % 3);
+      const unsigned tipo = tramo++ % 4;
+      while (mezcla.size() < hasta) {
+        if (tipo == 0) {
+          mezcla.push_back(mezcla.empty() ? 5 : mezcla.back());
+        } else if (tipo == 1) {
+          mezcla.insert(mezcla.end(), std::min<std::size_t>(hasta - mezcla.size(), 30 + azar() % 270),
+                        static_cast<std::uint8_t>(azar()));
+        } else if (tipo == 2) {
+          mezcla.push_back(static_cast<std::uint8_t>(200 + azar() % 3));
+        } else {
+          mezcla.push_back(static_cast<std::uint8_t>(azar()));
+        }
+      }
+    }
+    casos.push_back(mezcla);
+  }
   for (const auto& d : casos) {
     std::uint64_t esperado[256] = {};
     for (const std::uint8_t v : d) ++esperado[v];
