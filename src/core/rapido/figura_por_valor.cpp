@@ -70,6 +70,7 @@ __attribute__((target("avx2"))) void por_comparacion_avx2(const std::uint8_t* v,
 struct TablasDeBits {
   alignas(16) std::uint8_t bajo[16] = {};
   alignas(16) std::uint8_t alto[16] = {};
+  TablasDeBits() = default;
   explicit TablasDeBits(const std::uint8_t (&figura)[256]) noexcept {
     for (int v = 0; v < 256; ++v) {
       if (figura[v] == 0) continue;
@@ -160,33 +161,71 @@ bool figura_por_valor_vectorial(CaminoVectorial camino, const std::uint8_t* v, s
 #endif
 }
 
-void figura_por_valor(const std::uint8_t* v, std::size_t n, const std::uint8_t (&figura)[256],
-                      std::uint8_t* m) noexcept {
-  if (rapido::elegido() == rapido::Camino::Simple) return figura_por_valor_simple(v, n, figura, m);
+FiguraPorValor::FiguraPorValor(const std::uint8_t (&figura)[256]) noexcept : camino_(rapido::elegido()) {
+  std::memcpy(figura_, figura, 256);
+  if (camino_ == rapido::Camino::Simple) return;  // forma_ stays Tabla: the plain loop
   // The values where the table changes, going round from 255 to 0. A
   // table with any other entry than 0 and 1 is the plain loop's.
   unsigned cambios = 0, ceros = 0, desde = 0;
   for (unsigned x = 0; x < 256; ++x) {
-    if (figura[x] > 1) return figura_por_valor_simple(v, n, figura, m);
+    if (figura[x] > 1) return;
     ceros += figura[x] == 0;
     if (figura[x] != figura[(x + 255) & 255]) {
       ++cambios;
       if (figura[x] == 0) desde = x;  // a run of 0s starts here
     }
   }
+  desde_ = static_cast<std::uint8_t>(desde);
+  ceros_ = static_cast<std::uint8_t>(ceros);
   if (cambios == 0) {
-    // One answer for every value; no bytes may come with no buffer at all.
-    if (n > 0) std::memset(m, figura[0], n);
+    forma_ = Forma::Constante;
   } else if (cambios == 2) {
+    forma_ = Forma::Comparacion;
+  } else {
+    forma_ = Forma::Bits;
 #if TM_X86
-    if (rapido::elegido() == rapido::Camino::Avx2) {
-      return por_comparacion_avx2(v, n, static_cast<std::uint8_t>(desde), static_cast<std::uint8_t>(ceros), m);
+    if (rapido::disponible(camino_)) {
+      const TablasDeBits t(figura);
+      std::memcpy(bajo_, t.bajo, 16);
+      std::memcpy(alto_, t.alto, 16);
+      return;
     }
 #endif
-    por_comparacion(v, n, static_cast<std::uint8_t>(desde), static_cast<std::uint8_t>(ceros), m);
-  } else if (!figura_por_valor_vectorial(rapido::elegido(), v, n, figura, m)) {
-    figura_por_valor_simple(v, n, figura, m);
+    forma_ = Forma::Tabla;
   }
+}
+
+void FiguraPorValor::aplicar(const std::uint8_t* v, std::size_t n, std::uint8_t* m) const noexcept {
+  switch (forma_) {
+    case Forma::Constante:
+      // One answer for every value; no bytes may come with no buffer at all.
+      if (n > 0) std::memset(m, figura_[0], n);
+      return;
+    case Forma::Comparacion:
+#if TM_X86
+      if (camino_ == rapido::Camino::Avx2) return por_comparacion_avx2(v, n, desde_, ceros_, m);
+#endif
+      return por_comparacion(v, n, desde_, ceros_, m);
+    case Forma::Bits: {
+#if TM_X86
+      TablasDeBits t;
+      std::memcpy(t.bajo, bajo_, 16);
+      std::memcpy(t.alto, alto_, 16);
+      if (camino_ == rapido::Camino::Avx2) return figura_avx2(v, n, t, m);
+      return figura_ssse3(v, n, t, m);
+#else
+      break;
+#endif
+    }
+    case Forma::Tabla:
+      break;
+  }
+  figura_por_valor_simple(v, n, figura_, m);
+}
+
+void figura_por_valor(const std::uint8_t* v, std::size_t n, const std::uint8_t (&figura)[256],
+                      std::uint8_t* m) noexcept {
+  FiguraPorValor(figura).aplicar(v, n, m);
 }
 
 }  // namespace tipomorfo::mascara
