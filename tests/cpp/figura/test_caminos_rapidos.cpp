@@ -203,6 +203,86 @@ TEST(CaminosRapidos, AlcanzarCerosIgualQueByteAByte) {
   }
 }
 
+TEST(CaminosRapidos, TramosDeCerosIgualQueLosSimplesYQueLaDefinicion) {
+  // Rows of 0/1 bytes (and other non-zero bytes) around the 64-byte steps:
+  // runs of zeros of every kind, starting and ending on the row's edges and
+  // on the steps' edges, all zeros and none.
+  std::mt19937 azar(31);
+  for (std::size_t ancho : ANCHOS) {
+    for (int vuelta = 0; vuelta < 8; ++vuelta) {
+      std::vector<std::uint8_t> f = fila_al_azar(ancho, azar);
+      if (vuelta == 1) std::fill(f.begin(), f.end(), 0);
+      if (vuelta == 2) std::fill(f.begin(), f.end(), 2);
+      if (vuelta >= 3) {
+        // Long runs, cut at 64-byte edges now and then.
+        std::uint8_t v = static_cast<std::uint8_t>(azar() % 2);
+        for (std::size_t x = 0; x < ancho; ++x) {
+          if (x % 64 == 0 ? azar() % 2 == 0 : azar() % 50 == 0) v = v == 0 ? static_cast<std::uint8_t>(1 + azar() % 3) : 0;
+          f[x] = v;
+        }
+      }
+      std::vector<std::uint32_t> esperados;
+      for (std::size_t x = 0; x < ancho; ++x) {
+        if (f[x] == 0 && (x == 0 || f[x - 1] != 0)) esperados.push_back(static_cast<std::uint32_t>(x));
+        if (f[x] == 0 && (x + 1 == ancho || f[x + 1] != 0)) esperados.push_back(static_cast<std::uint32_t>(x + 1));
+      }
+      std::vector<std::uint32_t> simple(ancho + 1, 77);
+      simple.resize(mascara::tramos_de_ceros_simple(f.data(), ancho, simple.data()));
+      ASSERT_EQ(simple, esperados) << ancho;
+      for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Avx2}) {
+        const rapido::CaminoForzado forzado(camino);
+        std::vector<std::uint32_t> rapidos(ancho + 1, 88);
+        rapidos.resize(mascara::tramos_de_ceros(f.data(), ancho, rapidos.data()));
+        ASSERT_EQ(rapidos, esperados) << ancho << " camino " << static_cast<int>(camino);
+      }
+    }
+  }
+}
+
+TEST(CaminosRapidos, FilaDeSumasDeTramosIgualQueLaSimpleYQueSumarLaFila) {
+  // Runs of every length (one pixel, shorter and longer than a store),
+  // touching the row's edges or not, none at all and one over the whole
+  // row; both values inside them; with and without a row above. The row
+  // is full of other bytes first: every byte must be written.
+  std::mt19937 azar(37);
+  for (std::size_t ancho : ANCHOS) {
+    for (int vuelta = 0; vuelta < 10; ++vuelta) {
+      std::vector<std::uint32_t> pares;
+      if (vuelta == 1 && ancho > 0) pares = {0, static_cast<std::uint32_t>(ancho)};
+      if (vuelta >= 2) {
+        const std::size_t largo_max = vuelta % 3 == 0 ? 3 : vuelta % 3 == 1 ? 40 : 300;
+        std::size_t x = vuelta % 2 == 0 ? 0 : azar() % 5;
+        while (x < ancho) {
+          const std::size_t b = std::min(ancho, x + 1 + azar() % largo_max);
+          pares.insert(pares.end(), {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(b)});
+          x = b + 1 + azar() % largo_max;
+        }
+      }
+      std::vector<std::uint8_t> arriba(ancho);
+      for (auto& v : arriba) v = static_cast<std::uint8_t>(azar());
+      for (const std::uint8_t dentro : {0, 1}) {
+        std::vector<std::uint8_t> mascara(ancho, static_cast<std::uint8_t>(dentro ^ 1));
+        for (std::size_t k = 0; k < pares.size(); k += 2) {
+          std::fill(mascara.begin() + pares[k], mascara.begin() + pares[k + 1], dentro);
+        }
+        for (const std::uint8_t* a : std::vector<const std::uint8_t*>{nullptr, arriba.data()}) {
+          std::vector<std::uint8_t> esperada = mascara, simple(ancho, 0xA5);
+          mascara::sumar_fila_simple(esperada.data(), a, ancho);
+          mascara::sumar_fila_de_tramos_simple(simple.data(), a, ancho, pares.data(), pares.size() / 2, dentro);
+          ASSERT_EQ(simple, esperada) << ancho << " " << vuelta << " " << int{dentro};
+          for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Avx2}) {
+            const rapido::CaminoForzado forzado(camino);
+            std::vector<std::uint8_t> rapida(ancho, 0x5A);
+            mascara::sumar_fila_de_tramos(rapida.data(), a, ancho, pares.data(), pares.size() / 2, dentro);
+            ASSERT_EQ(rapida, esperada) << ancho << " " << vuelta << " " << int{dentro} << " camino "
+                                        << static_cast<int>(camino);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(CaminosRapidos, SumasDeCuadradosIgualQueLasSimples) {
   std::mt19937 azar(12);
   for (std::size_t n : {0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 64, 1024, 1031}) {
@@ -276,6 +356,16 @@ TEST(CaminosRapidos, FiguraPorValorIgualQueLaSimple) {
         mascara::figura_por_valor(encima.data(), n, figura, encima.data());
         EXPECT_EQ(encima, simple) << n << " sobre los valores, camino " << static_cast<int>(camino);
       }
+      // Built once and applied to pieces of the values, on every path.
+      for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Ssse3, rapido::Camino::Avx2}) {
+        const rapido::CaminoForzado forzado(camino);
+        const mascara::FiguraPorValor preparada(figura);
+        std::vector<std::uint8_t> por_trozos(n, 6);
+        for (std::size_t i = 0; i < n; i += 37) {
+          preparada.aplicar(valores.data() + i, std::min<std::size_t>(37, n - i), por_trozos.data() + i);
+        }
+        EXPECT_EQ(por_trozos, simple) << n << " por trozos, camino " << static_cast<int>(camino);
+      }
       for (const auto camino : {mascara::CaminoVectorial::Ssse3, mascara::CaminoVectorial::Avx2}) {
         std::vector<std::uint8_t> vectorial(n, 9), encima = valores;
         if (!mascara::figura_por_valor_vectorial(camino, valores.data(), n, figura, vectorial.data())) continue;
@@ -294,6 +384,10 @@ TEST(CaminosRapidos, FiguraPorValorIgualQueLaSimple) {
     EXPECT_FALSE(mascara::figura_por_valor_vectorial(camino, valores, 40, otra, m));
   }
   mascara::figura_por_valor(valores, 40, otra, m);
+  EXPECT_EQ(m[0], 2);
+  EXPECT_EQ(m[1], 0);
+  std::fill(m, m + 40, 5);
+  mascara::FiguraPorValor(otra).aplicar(valores, 40, m);
   EXPECT_EQ(m[0], 2);
   EXPECT_EQ(m[1], 0);
 }
