@@ -203,12 +203,14 @@ SondaCapacidad::SondaCapacidad(const Silueta& silueta) : s_(silueta) {
   filas_figura_[0] = 0;
   // Row y holds figure exactly when table rows y and y − 1 differ: their
   // difference is the row's running count, mod 256, whose steps are its
-  // pixels. A comparison of two rows, not a count.
+  // pixels. A comparison of two rows, not a count; their last entries
+  // differ for most rows with figure (by the row's count, mod 256), which
+  // then need no more.
   for (std::uint64_t y = 0; y < h; ++y) {
     const std::uint8_t* fila = s_.sumas_hasta_fila(y + 1);
     const std::uint8_t* arriba = s_.sumas_hasta_fila(y);
     const bool figura = arriba == nullptr ? std::any_of(fila, fila + w, [](std::uint8_t v) { return v != 0; })
-                                          : std::memcmp(fila, arriba, w) != 0;
+                                          : fila[w - 1] != arriba[w - 1] || std::memcmp(fila, arriba, w) != 0;
     filas_figura_[y + 1] = filas_figura_[y] + figura;
   }
   if (filas_figura_[h] == 0) return;
