@@ -346,7 +346,8 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   bool hecha = false;
   if (tabla.hay) {
     const mascara::FiguraPorValor figura(tabla.figura);
-    hecha = mascara::sumas_por_tramos(valores, figura, m, ancho, alto, opciones.huecos, opciones.invertir);
+    hecha = mascara::sumas_por_tramos(valores, figura, m, ancho, alto, opciones.huecos, opciones.invertir,
+                                      &s.filas_figura);
     // A mask too broken up for runs is stored after all, and goes the
     // way of every other.
     if (!hecha) figura.aplicar(valores, n, m);
@@ -354,7 +355,9 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   if (!hecha) {
     mascara::suavizar_mascara(m, ancho, alto, opciones.suavizar);
     // Runs save the flood; without it the table's own pass is all there is.
-    if (!opciones.huecos) hecha = mascara::sumas_por_tramos(m, ancho, alto, false, opciones.invertir);
+    if (!opciones.huecos) {
+      hecha = mascara::sumas_por_tramos(m, ancho, alto, false, opciones.invertir, &s.filas_figura);
+    }
   }
   if (!opciones.color) {
     s.sumas = std::move(imagen.muestras);
@@ -412,6 +415,7 @@ void Silueta::tramo_mascara(std::uint64_t y, std::uint64_t x0, std::uint64_t x1,
 
 void construir_sumas(Silueta& silueta, BytesSinCeros mascara) {
   silueta.sumas = std::move(mascara);
+  silueta.filas_figura.clear();
   construir_sumas_de(silueta, false);
 }
 

@@ -151,6 +151,11 @@ TEST(Dibujo, AnchoAutomaticoIgualQueLaBiseccionSimple) {
   for (const ImagenDecodificada& im : imagenes) {
     for (float aspecto : {0.8f, 2.0f, 5.5f}) {
       const Silueta s = *extraer_silueta(im, opciones(Ancho::Auto(), aspecto));
+      // The same silhouette without the rows with figure that the hole
+      // fill by runs leaves: the search finds them in the table.
+      Silueta sin_filas = *extraer_silueta(im, opciones(Ancho::Auto(), aspecto));
+      ASSERT_EQ(sin_filas.filas_figura.size(), sin_filas.alto_px + 1);
+      sin_filas.filas_figura.clear();
       std::vector<std::uint64_t> textos = {1, 7, 1000};
       for (std::uint64_t c : {std::uint64_t{3}, std::uint64_t{50}, std::uint64_t{333}, ANCHO_MAXIMO}) {
         const std::uint64_t n = capacidad(s, c);
@@ -161,8 +166,11 @@ TEST(Dibujo, AnchoAutomaticoIgualQueLaBiseccionSimple) {
         const auto rapido = ancho_automatico(s, n);
         const auto simple = ancho_automatico_simple(s, n);
         ASSERT_EQ(rapido.ok(), simple.ok()) << im.ancho << "x" << im.alto << " " << aspecto << " " << n;
+        const auto de_la_tabla = ancho_automatico(sin_filas, n);
+        ASSERT_EQ(de_la_tabla.ok(), simple.ok()) << im.ancho << "x" << im.alto << " " << aspecto << " " << n;
         if (rapido.ok()) {
           EXPECT_EQ(*rapido, *simple) << im.ancho << "x" << im.alto << " " << aspecto << " " << n;
+          EXPECT_EQ(*de_la_tabla, *simple) << im.ancho << "x" << im.alto << " " << aspecto << " " << n;
         } else {
           EXPECT_EQ(rapido.error(), simple.error()) << im.ancho << "x" << im.alto << " " << aspecto << " " << n;
         }

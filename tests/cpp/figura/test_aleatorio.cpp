@@ -156,6 +156,16 @@ TEST(Aleatorio, SumasPorTramosIgualQueInundacionPixelAPixel) {
     }
     const bool huecos = prueba % 4 == 1, invertir = prueba % 3 == 1;
     const Mascara esperada = tabla_directa(m, w, h, huecos, invertir);
+    // Rows with figure among the first y: a row with figure changes its
+    // table row from the one above.
+    std::vector<std::uint64_t> filas_esperadas(h + 1, 0);
+    for (std::uint64_t y = 0; y < h; ++y) {
+      bool figura = false;
+      for (std::uint64_t x = 0; x < w; ++x) {
+        figura = figura || esperada[y * w + x] != (y == 0 ? 0 : esperada[(y - 1) * w + x]);
+      }
+      filas_esperadas[y + 1] = filas_esperadas[y] + figura;
+    }
     std::uint8_t figura[256];
     std::vector<std::uint8_t> de_figura, de_fondo;
     for (int v = 0; v < 256; ++v) {
@@ -173,12 +183,15 @@ TEST(Aleatorio, SumasPorTramosIgualQueInundacionPixelAPixel) {
       // At most one run for every 64 pixels past 1024 runs: these masks
       // are small enough never to give up.
       Mascara t = m;
-      ASSERT_TRUE(mascara::sumas_por_tramos(t.data(), w, h, huecos, invertir));
+      std::vector<std::uint64_t> filas = {7};
+      ASSERT_TRUE(mascara::sumas_por_tramos(t.data(), w, h, huecos, invertir, &filas));
       ASSERT_EQ(t, esperada) << w << "x" << h << " huecos " << huecos << " invertir " << invertir;
+      ASSERT_EQ(filas, filas_esperadas) << w << "x" << h << " huecos " << huecos << " invertir " << invertir;
       Mascara de_valores = valores, aparte(w * h, 0xA5);
       const mascara::FiguraPorValor f(figura);
-      ASSERT_TRUE(mascara::sumas_por_tramos(valores.data(), f, aparte.data(), w, h, huecos, invertir));
+      ASSERT_TRUE(mascara::sumas_por_tramos(valores.data(), f, aparte.data(), w, h, huecos, invertir, &filas));
       ASSERT_EQ(aparte, esperada) << w << "x" << h << " de valores";
+      ASSERT_EQ(filas, filas_esperadas) << w << "x" << h << " de valores";
       ASSERT_TRUE(mascara::sumas_por_tramos(de_valores.data(), f, de_valores.data(), w, h, huecos, invertir));
       ASSERT_EQ(de_valores, esperada) << w << "x" << h << " sobre los valores";
     }
