@@ -216,8 +216,9 @@ class FondoPorTramos {
   std::vector<std::uint8_t> borde_;        // reached from the border, by run (by class once resolved)
 };
 
-// sumas_por_tramos with the mask row y given by fila(y, hueco), which
-// returns the row (written in the row-sized `hueco`, or anywhere else).
+// sumas_por_tramos with the background runs of mask row y given by
+// fila(y, hueco, lugares), as tramos_de_ceros writes them into `lugares`
+// (returning their number), `hueco` being room for a row of mask bytes.
 template <class Fila>
 bool sumas_por_tramos_de(Fila&& fila, std::uint8_t* sumas, std::size_t ancho, std::size_t alto, bool huecos,
                          bool invertir, std::vector<std::uint64_t>* filas_figura) {
@@ -228,8 +229,7 @@ bool sumas_por_tramos_de(Fila&& fila, std::uint8_t* sumas, std::size_t ancho, st
   std::vector<std::uint32_t> lugares(ancho + 1);
   std::vector<std::uint8_t> hueco(ancho);
   for (std::size_t y = 0; y < alto; ++y) {
-    const std::uint8_t* m = fila(y, hueco.data());
-    const std::size_t num = tramos_de_ceros(m, ancho, lugares.data());
+    const std::size_t num = fila(y, hueco.data(), lugares.data());
     if (!fondo.anadir(y, lugares.data(), num, maximo)) return false;
   }
   fondo.resolver();
@@ -256,8 +256,11 @@ bool sumas_por_tramos(std::uint8_t* mascara, std::size_t ancho, std::size_t alto
     if (filas_figura != nullptr) filas_figura->assign(alto + 1, 0);
     return true;
   }
-  return sumas_por_tramos_de([&](std::size_t y, std::uint8_t*) { return mascara + y * ancho; }, mascara, ancho,
-                             alto, huecos, invertir, filas_figura);
+  return sumas_por_tramos_de(
+      [&](std::size_t y, std::uint8_t*, std::uint32_t* lugares) {
+        return tramos_de_ceros(mascara + y * ancho, ancho, lugares);
+      },
+      mascara, ancho, alto, huecos, invertir, filas_figura);
 }
 
 bool sumas_por_tramos(const std::uint8_t* valores, const FiguraPorValor& figura, std::uint8_t* sumas,
@@ -268,9 +271,8 @@ bool sumas_por_tramos(const std::uint8_t* valores, const FiguraPorValor& figura,
     return true;
   }
   return sumas_por_tramos_de(
-      [&](std::size_t y, std::uint8_t* hueco) {
-        figura.aplicar(valores + y * ancho, ancho, hueco);
-        return hueco;
+      [&](std::size_t y, std::uint8_t* hueco, std::uint32_t* lugares) {
+        return figura.tramos_de_ceros(valores + y * ancho, ancho, hueco, lugares);
       },
       sumas, ancho, alto, huecos, invertir, filas_figura);
 }

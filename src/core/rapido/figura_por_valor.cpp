@@ -228,4 +228,99 @@ void figura_por_valor(const std::uint8_t* v, std::size_t n, const std::uint8_t (
   FiguraPorValor(figura).aplicar(v, n, m);
 }
 
+#if TM_X86
+namespace {
+
+// The background bits (entry 0) of the 64 values from v, by a comparison
+// or by the bit tables, as the AVX2 loops of aplicar find them.
+struct FondoPorComparacion {
+  __m256i d, c;
+  __attribute__((target("avx2"))) std::uint32_t fondo(const std::uint8_t* v) const noexcept {
+    const __m256i x = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)), d);
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(x, c), x)));
+  }
+};
+struct FondoPorBits {
+  __m256i bajo, alto, bits, nibble, elegir, signo;
+  __attribute__((target("avx2"))) std::uint32_t fondo(const std::uint8_t* v) const noexcept {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+    const __m256i en_bajo = _mm256_shuffle_epi8(bajo, _mm256_and_si256(x, elegir));
+    const __m256i en_alto = _mm256_shuffle_epi8(alto, _mm256_and_si256(_mm256_xor_si256(x, signo), elegir));
+    const __m256i bit = _mm256_shuffle_epi8(bits, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_or_si256(en_bajo, en_alto), bit), _mm256_setzero_si256())));
+  }
+};
+
+// The changes of "entry is 0" over the 64-value steps, as tramos_de_ceros
+// writes them; returns the places written and leaves in *x where the steps
+// end and in *antes whether the value before it was background.
+template <class F>
+__attribute__((target("avx2,bmi"))) std::size_t cambios_avx2(const F& f, const std::uint8_t* v, std::size_t n,
+                                                             std::uint32_t* pares, std::size_t* fin,
+                                                             bool* antes) noexcept {
+  std::uint64_t previo = 0;
+  std::size_t k = 0, x = 0;
+  for (; x + 64 <= n; x += 64) {
+    const std::uint64_t fondo = f.fondo(v + x) | std::uint64_t{f.fondo(v + x + 32)} << 32;
+    std::uint64_t cambios = fondo ^ ((fondo << 1) | previo);
+    previo = fondo >> 63;
+    while (cambios != 0) {
+      pares[k++] = static_cast<std::uint32_t>(x + _tzcnt_u64(cambios));
+      cambios = _blsr_u64(cambios);
+    }
+  }
+  _mm256_zeroupper();
+  *fin = x;
+  *antes = previo != 0;
+  return k;
+}
+
+__attribute__((target("avx2,bmi"))) std::size_t cambios_por_comparacion_avx2(std::uint8_t desde, std::uint8_t ceros,
+                                                                             const std::uint8_t* v, std::size_t n,
+                                                                             std::uint32_t* pares, std::size_t* fin,
+                                                                             bool* antes) noexcept {
+  const FondoPorComparacion f{_mm256_set1_epi8(static_cast<char>(desde)), _mm256_set1_epi8(static_cast<char>(ceros))};
+  return cambios_avx2(f, v, n, pares, fin, antes);
+}
+
+__attribute__((target("avx2,bmi"))) std::size_t cambios_por_bits_avx2(const std::uint8_t* bajo, const std::uint8_t* alto,
+                                                                      const std::uint8_t* v, std::size_t n,
+                                                                      std::uint32_t* pares, std::size_t* fin,
+                                                                      bool* antes) noexcept {
+  const FondoPorBits f{
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bajo))),
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(alto))),
+      _mm256_broadcastsi128_si256(_mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128)),
+      _mm256_set1_epi8(0x0F), _mm256_set1_epi8(static_cast<char>(0x8F)), _mm256_set1_epi8(-128)};
+  return cambios_avx2(f, v, n, pares, fin, antes);
+}
+
+}  // namespace
+#endif
+
+std::size_t FiguraPorValor::tramos_de_ceros(const std::uint8_t* v, std::size_t n, std::uint8_t* hueco,
+                                            std::uint32_t* pares) const noexcept {
+  std::size_t k = 0, x = 0;
+  bool antes = false;
+#if TM_X86
+  if (camino_ == rapido::Camino::Avx2 && (forma_ == Forma::Comparacion || forma_ == Forma::Bits)) {
+    k = forma_ == Forma::Comparacion ? cambios_por_comparacion_avx2(desde_, ceros_, v, n, pares, &x, &antes)
+                                     : cambios_por_bits_avx2(bajo_, alto_, v, n, pares, &x, &antes);
+    // The values after the last step through the mask, in the room given.
+    aplicar(v + x, n - x, hueco);
+    for (std::size_t i = x; i < n; ++i) {
+      const bool cero = hueco[i - x] == 0;
+      if (cero != antes) pares[k++] = static_cast<std::uint32_t>(i);
+      antes = cero;
+    }
+    if (antes) pares[k++] = static_cast<std::uint32_t>(n);
+    return k;
+  }
+#endif
+  (void)k, (void)x, (void)antes;
+  aplicar(v, n, hueco);
+  return mascara::tramos_de_ceros(hueco, n, pares);
+}
+
 }  // namespace tipomorfo::mascara

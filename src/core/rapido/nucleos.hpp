@@ -105,6 +105,12 @@ class FiguraPorValor {
  public:
   explicit FiguraPorValor(const std::uint8_t (&figura)[256]) noexcept;
   void aplicar(const std::uint8_t* v, std::size_t n, std::uint8_t* m) const noexcept;
+  // tramos_de_ceros of the mask aplicar would write, without writing it
+  // where the path can tell the mask's bits straight from the values (AVX2,
+  // a comparison or bit tables): `hueco`, room for n bytes, takes the mask
+  // (or its last stretch) otherwise.
+  std::size_t tramos_de_ceros(const std::uint8_t* v, std::size_t n, std::uint8_t* hueco,
+                              std::uint32_t* pares) const noexcept;
 
  private:
   enum class Forma : unsigned char { Tabla, Constante, Comparacion, Bits };

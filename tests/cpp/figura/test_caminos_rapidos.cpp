@@ -339,9 +339,15 @@ TEST(CaminosRapidos, FiguraPorValorIgualQueLaSimple) {
   for (const auto& tabla : tablas) {
     std::uint8_t figura[256];
     std::copy(tabla.begin(), tabla.end(), figura);
-    for (std::size_t n : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 1000, 1031}) {
+    for (std::size_t n : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 1000, 1031, 2048, 2100}) {
       std::vector<std::uint8_t> valores(n);
       for (auto& v : valores) v = static_cast<std::uint8_t>(azar());
+      // The longest ones in runs of a value, across the 64-byte steps.
+      for (std::size_t i = 0; n >= 2048 && i < n;) {
+        const std::size_t hasta = std::min(n, i + 1 + azar() % 150);
+        std::fill(valores.begin() + i, valores.begin() + hasta, static_cast<std::uint8_t>(azar()));
+        i = hasta;
+      }
       if (n >= 2) valores[0] = 0, valores[n - 1] = 255;
       std::vector<std::uint8_t> simple(n, 7);
       mascara::figura_por_valor_simple(valores.data(), n, figura, simple.data());
@@ -365,6 +371,12 @@ TEST(CaminosRapidos, FiguraPorValorIgualQueLaSimple) {
           preparada.aplicar(valores.data() + i, std::min<std::size_t>(37, n - i), por_trozos.data() + i);
         }
         EXPECT_EQ(por_trozos, simple) << n << " por trozos, camino " << static_cast<int>(camino);
+        // Its runs of 0s, from the values, as those of the mask.
+        std::vector<std::uint32_t> esperados(n + 1), tramos(n + 1, 99);
+        esperados.resize(mascara::tramos_de_ceros_simple(simple.data(), n, esperados.data()));
+        std::vector<std::uint8_t> hueco(n, 3);
+        tramos.resize(preparada.tramos_de_ceros(valores.data(), n, hueco.data(), tramos.data()));
+        EXPECT_EQ(tramos, esperados) << n << " tramos, camino " << static_cast<int>(camino);
       }
       for (const auto camino : {mascara::CaminoVectorial::Ssse3, mascara::CaminoVectorial::Avx2}) {
         std::vector<std::uint8_t> vectorial(n, 9), encima = valores;
