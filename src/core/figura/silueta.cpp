@@ -348,11 +348,10 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
     const mascara::FiguraPorValor figura(tabla.figura);
     hecha = mascara::sumas_por_tramos(valores, figura, m, ancho, alto, opciones.huecos, opciones.invertir,
                                       &s.filas_figura);
-    // A mask too broken up for runs is stored after all, and goes the
-    // way of every other.
+    // A mask too broken up for runs is stored after all, and goes to the
+    // flood (its runs are not tried again).
     if (!hecha) figura.aplicar(valores, n, m);
-  }
-  if (!hecha) {
+  } else {
     mascara::suavizar_mascara(m, ancho, alto, opciones.suavizar);
     // Runs save the flood; without it the table's own pass is all there is.
     if (!opciones.huecos) {
