@@ -149,6 +149,23 @@ TEST(CaminosRapidos, FiguraEnColumnasIgualQueLaSimpleYQueLaCuentaDirecta) {
           ASSERT_EQ(simple, esperada) << ancho << "x" << alto << " " << x0 << " " << x1;
           ASSERT_EQ(mascara::figura_en_columnas(arriba, abajo, x0, x1), simple)
               << ancho << "x" << alto << " " << x0 << " " << x1;
+          // The band's running count from x0, modulo 65536 (255 rows of
+          // 4099 columns pass it), on every path; the entry past x1 stays.
+          std::vector<std::uint16_t> esperadas(x1 - x0 + 2, 0xBEEF);
+          esperadas[0] = 0;
+          for (std::size_t x = x0; x < x1; ++x) {
+            esperadas[x - x0 + 1] = static_cast<std::uint16_t>(esperadas[x - x0] + columna[x]);
+          }
+          std::vector<std::uint16_t> cuentas(x1 - x0 + 2, 0xBEEF);
+          mascara::cuentas_de_banda_simple(arriba, abajo, x0, x1, cuentas.data());
+          ASSERT_EQ(cuentas, esperadas) << ancho << "x" << alto << " " << x0 << " " << x1;
+          for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Avx2}) {
+            const rapido::CaminoForzado forzado(camino);
+            std::vector<std::uint16_t> rapidas(x1 - x0 + 2, 0xBEEF);
+            mascara::cuentas_de_banda(arriba, abajo, x0, x1, rapidas.data());
+            ASSERT_EQ(rapidas, esperadas) << ancho << "x" << alto << " " << x0 << " " << x1 << " camino "
+                                          << static_cast<int>(camino);
+          }
         }
       }
     }
