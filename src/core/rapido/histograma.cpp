@@ -178,15 +178,22 @@ __attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*part
     tramos = 0;
     if (por_tramos) {
       // The starts first, then the steps: a step loop that ends after a
-      // wrong guess then has the next block's starts at hand.
+      // wrong guess then has the next block's starts at hand. Blocks
+      // without a start (the run under way goes on through them) are left
+      // out of the steps.
       std::uint64_t inicios[BLOQUES];
+      std::uint32_t bases[BLOQUES];
+      std::size_t con_inicios = 0;
       for (std::size_t k = 0; k < BLOQUES; ++k) {
         __m256i a0, a1;
-        inicios[k] = ~cargar_bloque(d, j + 64 * k, a0, a1);
-        tramos += static_cast<unsigned>(__builtin_popcountll(inicios[k]));
+        const std::uint64_t estos = ~cargar_bloque(d, j + 64 * k, a0, a1);
+        tramos += static_cast<unsigned>(__builtin_popcountll(estos));
+        inicios[con_inicios] = estos;
+        bases[con_inicios] = static_cast<std::uint32_t>(64 * k);
+        con_inicios += estos != 0;
       }
-      for (std::size_t k = 0; k < BLOQUES; ++k) {
-        const std::size_t base = j + 64 * k;
+      for (std::size_t k = 0; k < con_inicios; ++k) {
+        const std::size_t base = j + bases[k];
         std::uint64_t quedan = inicios[k];
         paso_de_tramos(partes[4], d, base, quedan, desde, valor);
         paso_de_tramos(partes[5], d, base, quedan, desde, valor);
