@@ -152,21 +152,27 @@ __attribute__((target("avx2,popcnt"))) inline void contar_bloque(std::uint64_t (
 // alike), so that the choice is made once every 16 blocks and not once a
 // block, where the mix of kinds of a picture (half its blocks one run, the
 // rest anything up to noise) defeats the processor's guesses:
-// - after a stretch of four runs a block or fewer (a flat picture, a
-//   palette picture), one stream of runs, each run adding its length to its
-//   value once whatever the blocks it spans. Each block takes four steps
-//   without a branch (a step past the block's last start ends the run
-//   under way at the block's end, where the next block, or the next step,
+// - after a stretch of 24 runs a block or fewer (a palette picture, a
+//   grey photo), one stream of runs, each run adding its length to its
+//   value once whatever the blocks it spans. A block without a start adds
+//   nothing (the run under way goes on through it); any other takes four
+//   steps without a branch (a step past the block's last start ends the
+//   run under way at the block's end, where the next block with a start
 //   goes on with it: adding nothing once more), and a loop for any further
-//   starts;
-// - after any other, its blocks counted each by itself (contar_bloque).
+//   starts. On the bench's pictures this beats counting blocks by their
+//   kind, seven neighbouring values included (grey JPEG 0.39 -> 0.36 ms at
+//   3 MP);
+// - after any other (noise), its blocks counted each by itself
+//   (contar_bloque).
 // The run under way when a stretch starts is carried from the one before
 // it: its start (desde) and its value. The stretch loop leaves a byte
 // behind it, so that the byte just past a block is always there to read.
 __attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*partes)[256], std::size_t num_partes,
                                                           const std::uint8_t* d, std::size_t n) noexcept {
   constexpr std::size_t BLOQUES = 16, TRAMO = 64 * BLOQUES;
-  constexpr int PASOS = 4;
+  // Runs a block, on average over a stretch, up to which the next stretch
+  // is one stream (past it, noise or close to it, each block by its kind).
+  constexpr unsigned TRAMOS_POR_BLOQUE = 24;
   unsigned turno = 0;
   std::size_t desde = 0;                      // start of the run under way
   std::uint8_t valor = n > 0 ? d[0] : 0;      // and its value
@@ -174,7 +180,7 @@ __attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*part
   // Runs of the stretch before, which chooses the way of the next one.
   unsigned tramos = 0;
   for (; j + TRAMO < n; j += TRAMO) {
-    const bool por_tramos = tramos <= PASOS * BLOQUES;
+    const bool por_tramos = tramos <= TRAMOS_POR_BLOQUE * BLOQUES;
     tramos = 0;
     if (por_tramos) {
       // The starts first, then the steps: a step loop that ends after a
