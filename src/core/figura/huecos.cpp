@@ -221,7 +221,7 @@ class FondoPorTramos {
 // (returning their number), `hueco` being room for a row of mask bytes.
 template <class Fila>
 bool sumas_por_tramos_de(Fila&& fila, std::uint8_t* sumas, std::size_t ancho, std::size_t alto, bool huecos,
-                         bool invertir, std::vector<std::uint64_t>* filas_figura) {
+                         bool invertir, std::vector<std::uint8_t>* filas_figura) {
   // Past one run for every 64 pixels the mask is noise, or close to it:
   // the runs would take more memory than the flood's spans.
   const std::size_t maximo = std::max<std::size_t>(1024, ancho * alto / 64);
@@ -234,7 +234,7 @@ bool sumas_por_tramos_de(Fila&& fila, std::uint8_t* sumas, std::size_t ancho, st
   }
   fondo.resolver();
   const auto dentro = static_cast<std::uint8_t>(invertir ? 1 : 0);
-  if (filas_figura != nullptr) filas_figura->assign(alto + 1, 0);
+  if (filas_figura != nullptr) filas_figura->resize(alto);
   for (std::size_t y = 0; y < alto; ++y) {
     const std::size_t num = fondo.fondo_de_fila(y, lugares.data());
     std::uint8_t* t = sumas + y * ancho;
@@ -242,7 +242,7 @@ bool sumas_por_tramos_de(Fila&& fila, std::uint8_t* sumas, std::size_t ancho, st
     if (filas_figura != nullptr) {
       // The runs kept are apart: they cover the row only as one run.
       const bool todo_fondo = invertir ? num == 0 : num == 2 && lugares[0] == 0 && lugares[1] == ancho;
-      (*filas_figura)[y + 1] = (*filas_figura)[y] + !todo_fondo;
+      (*filas_figura)[y] = !todo_fondo;
     }
   }
   return true;
@@ -251,9 +251,9 @@ bool sumas_por_tramos_de(Fila&& fila, std::uint8_t* sumas, std::size_t ancho, st
 }  // namespace
 
 bool sumas_por_tramos(std::uint8_t* mascara, std::size_t ancho, std::size_t alto, bool huecos, bool invertir,
-                      std::vector<std::uint64_t>* filas_figura) {
+                      std::vector<std::uint8_t>* filas_figura) {
   if (ancho == 0 || alto == 0) {
-    if (filas_figura != nullptr) filas_figura->assign(alto + 1, 0);
+    if (filas_figura != nullptr) filas_figura->assign(alto, 0);
     return true;
   }
   return sumas_por_tramos_de(
@@ -265,9 +265,9 @@ bool sumas_por_tramos(std::uint8_t* mascara, std::size_t ancho, std::size_t alto
 
 bool sumas_por_tramos(const std::uint8_t* valores, const FiguraPorValor& figura, std::uint8_t* sumas,
                       std::size_t ancho, std::size_t alto, bool huecos, bool invertir,
-                      std::vector<std::uint64_t>* filas_figura) {
+                      std::vector<std::uint8_t>* filas_figura) {
   if (ancho == 0 || alto == 0) {
-    if (filas_figura != nullptr) filas_figura->assign(alto + 1, 0);
+    if (filas_figura != nullptr) filas_figura->assign(alto, 0);
     return true;
   }
   return sumas_por_tramos_de(

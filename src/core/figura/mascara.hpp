@@ -77,15 +77,15 @@ std::size_t marcar_fondo_exterior(std::uint8_t* mascara, std::uint64_t ancho, st
 // inversion (when `invertir`). A mask of more than one run for every 64
 // pixels (noise) makes it give up, returning false with `sumas` and the
 // mask untouched. With `filas_figura`, it also gets what
-// Silueta::filas_figura holds: alto + 1 counts of the finished mask's rows
-// with figure among its first y (left as it was when giving up).
+// Silueta::filas_figura holds: for each row of the finished mask, 1 when it
+// holds figure (left as it was when giving up).
 bool sumas_por_tramos(std::uint8_t* mascara, std::size_t ancho, std::size_t alto, bool huecos, bool invertir,
-                      std::vector<std::uint64_t>* filas_figura = nullptr);
+                      std::vector<std::uint8_t>* filas_figura = nullptr);
 // The same for the mask of values through a table (figura_por_valor),
 // looked up row by row and never stored; `sumas` may be `valores` itself.
 bool sumas_por_tramos(const std::uint8_t* valores, const FiguraPorValor& figura, std::uint8_t* sumas,
                       std::size_t ancho, std::size_t alto, bool huecos, bool invertir,
-                      std::vector<std::uint64_t>* filas_figura = nullptr);
+                      std::vector<std::uint8_t>* filas_figura = nullptr);
 
 // Turns background not reachable from the border (4-connectivity) into figure.
 void rellenar_huecos(std::vector<std::uint8_t>& mascara, std::uint64_t ancho, std::uint64_t alto);

@@ -210,18 +210,20 @@ SondaCapacidad::SondaCapacidad(const Silueta& silueta) : s_(silueta) {
   // pixels. A comparison of two rows, not a count; their last entries
   // differ for most rows with figure (by the row's count, mod 256), which
   // then need no more.
-  if (s_.filas_figura.size() == h + 1) {
-    filas_figura_ = s_.filas_figura;
-  } else {
-    filas_figura_.resize(h + 1);
-    filas_figura_[0] = 0;
-    for (std::uint64_t y = 0; y < h; ++y) {
+  filas_figura_.resize(h + 1);
+  filas_figura_[0] = 0;
+  const bool sabidas = s_.filas_figura.size() == h;
+  for (std::uint64_t y = 0; y < h; ++y) {
+    bool figura;
+    if (sabidas) {
+      figura = s_.filas_figura[y] != 0;
+    } else {
       const std::uint8_t* fila = s_.sumas_hasta_fila(y + 1);
       const std::uint8_t* arriba = s_.sumas_hasta_fila(y);
-      const bool figura = arriba == nullptr ? std::any_of(fila, fila + w, [](std::uint8_t v) { return v != 0; })
-                                            : fila[w - 1] != arriba[w - 1] || std::memcmp(fila, arriba, w) != 0;
-      filas_figura_[y + 1] = filas_figura_[y] + figura;
+      figura = arriba == nullptr ? std::any_of(fila, fila + w, [](std::uint8_t v) { return v != 0; })
+                                 : fila[w - 1] != arriba[w - 1] || std::memcmp(fila, arriba, w) != 0;
     }
+    filas_figura_[y + 1] = filas_figura_[y] + figura;
   }
   if (filas_figura_[h] == 0) return;
   while (filas_figura_[y_min_ + 1] == 0) ++y_min_;

@@ -156,15 +156,13 @@ TEST(Aleatorio, SumasPorTramosIgualQueInundacionPixelAPixel) {
     }
     const bool huecos = prueba % 4 == 1, invertir = prueba % 3 == 1;
     const Mascara esperada = tabla_directa(m, w, h, huecos, invertir);
-    // Rows with figure among the first y: a row with figure changes its
-    // table row from the one above.
-    std::vector<std::uint64_t> filas_esperadas(h + 1, 0);
+    // The rows with figure: a row with figure changes its table row from
+    // the one above.
+    std::vector<std::uint8_t> filas_esperadas(h, 0);
     for (std::uint64_t y = 0; y < h; ++y) {
-      bool figura = false;
       for (std::uint64_t x = 0; x < w; ++x) {
-        figura = figura || esperada[y * w + x] != (y == 0 ? 0 : esperada[(y - 1) * w + x]);
+        if (esperada[y * w + x] != (y == 0 ? 0 : esperada[(y - 1) * w + x])) filas_esperadas[y] = 1;
       }
-      filas_esperadas[y + 1] = filas_esperadas[y] + figura;
     }
     std::uint8_t figura[256];
     std::vector<std::uint8_t> de_figura, de_fondo;
@@ -183,7 +181,7 @@ TEST(Aleatorio, SumasPorTramosIgualQueInundacionPixelAPixel) {
       // At most one run for every 64 pixels past 1024 runs: these masks
       // are small enough never to give up.
       Mascara t = m;
-      std::vector<std::uint64_t> filas = {7};
+      std::vector<std::uint8_t> filas = {7};
       ASSERT_TRUE(mascara::sumas_por_tramos(t.data(), w, h, huecos, invertir, &filas));
       ASSERT_EQ(t, esperada) << w << "x" << h << " huecos " << huecos << " invertir " << invertir;
       ASSERT_EQ(filas, filas_esperadas) << w << "x" << h << " huecos " << huecos << " invertir " << invertir;
