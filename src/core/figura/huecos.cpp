@@ -5,6 +5,13 @@
 // even for large backgrounds (about half a byte per pixel on 12-megapixel
 // random noise, the worst mask measured; a few kilobytes on photos).
 // Reached pixels are marked in the mask itself.
+//
+// A mask of few runs (a photo's: a few thousand background runs at 3
+// megapixels) is filled by runs instead (sumas_por_tramos): its rows'
+// background runs are joined across rows into components, and the table is
+// written from the runs kept, the mask never being flooded, marked or read
+// again. A mask of more than one run for every 64 pixels is left to the
+// flood.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
