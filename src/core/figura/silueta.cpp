@@ -8,7 +8,11 @@
 // as the picture's colours, next to one 12 MB buffer that holds the mask and
 // then the table.
 // A palette picture keeps its indices and palette, one byte a pixel, and
-// is never expanded.
+// is never expanded. Such a picture, and a grey one, without a closing
+// never has its mask stored: the table is written from the background runs
+// of its rows, looked up from the values (mascara::sumas_por_tramos), and
+// a stored mask whose holes are filled takes the same runs instead of the
+// flood.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
