@@ -5,6 +5,14 @@
 // even for large backgrounds (about half a byte per pixel on 12-megapixel
 // random noise, the worst mask measured; a few kilobytes on photos).
 // Reached pixels are marked in the mask itself.
+//
+// A mask of few runs (a photo's: a few thousand background runs at 3
+// megapixels) is filled by runs instead (sumas_por_tramos): its rows'
+// background runs are joined across rows into components, and the table is
+// written from the runs kept, the mask never being flooded, marked or read
+// again. A mask of more than one run for every 64 pixels is left to the
+// flood.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -116,6 +124,164 @@ std::size_t marcar_fondo_exterior(std::uint8_t* mascara, std::uint64_t ancho, st
 std::size_t marcar_fondo_exterior(std::vector<std::uint8_t>& mascara, std::uint64_t ancho,
                                   std::uint64_t alto) {
   return marcar_fondo_exterior(mascara.data(), ancho, alto);
+}
+
+namespace {
+
+// The background runs of the mask before the hole fill, row after row, and
+// which of them are reached from the border. Two runs of neighbouring rows
+// that share a column are 4-connected, so the background components are
+// the classes of a union of runs (a union-find over the runs' indices, each
+// class led by its smallest index), and a component is reached exactly when
+// one of its runs lies on the border: in the first or last row, or from
+// column 0 or to the last column. That is what the scanline flood marks.
+class FondoPorTramos {
+ public:
+  FondoPorTramos(std::size_t ancho, std::size_t alto, bool unir) : ancho_(ancho), alto_(alto), unir_(unir) {
+    desde_fila_.reserve(alto + 1);
+    desde_fila_.push_back(0);
+  }
+
+  // Takes row y's runs (`num` places, as tramos_de_ceros writes them);
+  // false, taking nothing, once the runs would pass `maximo`.
+  bool anadir(std::size_t y, const std::uint32_t* lugares, std::size_t num, std::size_t maximo) {
+    const std::size_t antes = pares_.size() / 2, nuevos = num / 2;
+    if (antes + nuevos > maximo) return false;
+    pares_.insert(pares_.end(), lugares, lugares + num);
+    desde_fila_.push_back(antes + nuevos);
+    if (!unir_) return true;
+    for (std::size_t r = antes; r < antes + nuevos; ++r) {
+      padre_.push_back(static_cast<std::uint32_t>(r));
+      borde_.push_back(y == 0 || y + 1 == alto_ || x0(r) == 0 || x1(r) == ancho_);
+    }
+    if (y == 0) return true;
+    // The runs of the row above and of this one, both in order: each pair
+    // that shares a column is joined.
+    std::size_t i = desde_fila_[y - 1], j = antes;
+    const std::size_t fin_i = antes, fin_j = antes + nuevos;
+    while (i < fin_i && j < fin_j) {
+      if (x0(i) < x1(j) && x0(j) < x1(i)) unir(i, j);
+      if (x1(i) <= x1(j)) {
+        ++i;
+      } else {
+        ++j;
+      }
+    }
+    return true;
+  }
+
+  // After the last row: every run's mark, reached from the border or not.
+  void resolver() {
+    if (!unir_) return;
+    for (std::size_t r = 0; r < padre_.size(); ++r) {
+      const std::size_t raiz = buscar(r);
+      borde_[raiz] = borde_[raiz] | borde_[r];
+    }
+    // A class's leader has the smallest index, so it is resolved before
+    // any other run of its class.
+    for (std::size_t r = 0; r < padre_.size(); ++r) borde_[r] = borde_[buscar(r)];
+  }
+
+  // The runs of row y that stay background (all of them without the hole
+  // fill) into `lugares`; returns the number of places written.
+  std::size_t fondo_de_fila(std::size_t y, std::uint32_t* lugares) const {
+    std::size_t k = 0;
+    for (std::size_t r = desde_fila_[y]; r < desde_fila_[y + 1]; ++r) {
+      if (unir_ && !borde_[r]) continue;
+      lugares[k++] = pares_[2 * r];
+      lugares[k++] = pares_[2 * r + 1];
+    }
+    return k;
+  }
+
+ private:
+  std::size_t x0(std::size_t r) const { return pares_[2 * r]; }
+  std::size_t x1(std::size_t r) const { return pares_[2 * r + 1]; }
+
+  std::size_t buscar(std::size_t r) {
+    while (padre_[r] != r) {
+      padre_[r] = padre_[padre_[r]];  // halves the path
+      r = padre_[r];
+    }
+    return r;
+  }
+  void unir(std::size_t a, std::size_t b) {
+    a = buscar(a);
+    b = buscar(b);
+    if (a < b) {
+      padre_[b] = static_cast<std::uint32_t>(a);
+    } else if (b < a) {
+      padre_[a] = static_cast<std::uint32_t>(b);
+    }
+  }
+
+  std::size_t ancho_, alto_;
+  bool unir_;
+  std::vector<std::uint32_t> pares_;       // start and end of every run, row after row
+  std::vector<std::size_t> desde_fila_;    // first run of each row, alto + 1 entries
+  std::vector<std::uint32_t> padre_;       // the union-find, by run
+  std::vector<std::uint8_t> borde_;        // reached from the border, by run (by class once resolved)
+};
+
+// sumas_por_tramos with the background runs of mask row y given by
+// fila(y, hueco, lugares), as tramos_de_ceros writes them into `lugares`
+// (returning their number), `hueco` being room for a row of mask bytes.
+template <class Fila>
+bool sumas_por_tramos_de(Fila&& fila, std::uint8_t* sumas, std::size_t ancho, std::size_t alto, bool huecos,
+                         bool invertir, std::vector<std::uint8_t>* filas_figura) {
+  // Past one run for every 64 pixels the mask is noise, or close to it:
+  // the runs would take more memory than the flood's spans.
+  const std::size_t maximo = std::max<std::size_t>(1024, ancho * alto / 64);
+  FondoPorTramos fondo(ancho, alto, !huecos);
+  std::vector<std::uint32_t> lugares(ancho + 1);
+  std::vector<std::uint8_t> hueco(ancho);
+  for (std::size_t y = 0; y < alto; ++y) {
+    const std::size_t num = fila(y, hueco.data(), lugares.data());
+    if (!fondo.anadir(y, lugares.data(), num, maximo)) return false;
+  }
+  fondo.resolver();
+  const auto dentro = static_cast<std::uint8_t>(invertir ? 1 : 0);
+  if (filas_figura != nullptr) filas_figura->resize(alto);
+  for (std::size_t y = 0; y < alto; ++y) {
+    const std::size_t num = fondo.fondo_de_fila(y, lugares.data());
+    std::uint8_t* t = sumas + y * ancho;
+    sumar_fila_de_tramos(t, y == 0 ? nullptr : t - ancho, ancho, lugares.data(), num / 2, dentro);
+    if (filas_figura != nullptr) {
+      // The runs kept are apart: they cover the row only as one run.
+      const bool todo_fondo = invertir ? num == 0 : num == 2 && lugares[0] == 0 && lugares[1] == ancho;
+      (*filas_figura)[y] = !todo_fondo;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool sumas_por_tramos(std::uint8_t* mascara, std::size_t ancho, std::size_t alto, bool huecos, bool invertir,
+                      std::vector<std::uint8_t>* filas_figura) {
+  if (ancho == 0 || alto == 0) {
+    if (filas_figura != nullptr) filas_figura->assign(alto, 0);
+    return true;
+  }
+  return sumas_por_tramos_de(
+      [&](std::size_t y, std::uint8_t*, std::uint32_t* lugares) {
+        return tramos_de_ceros(mascara + y * ancho, ancho, lugares);
+      },
+      mascara, ancho, alto, huecos, invertir, filas_figura);
+}
+
+bool sumas_por_tramos(const std::uint8_t* valores, const FiguraPorValor& figura, std::uint8_t* sumas,
+                      std::size_t ancho, std::size_t alto, bool huecos, bool invertir,
+                      std::vector<std::uint8_t>* filas_figura) {
+  if (ancho == 0 || alto == 0) {
+    if (filas_figura != nullptr) filas_figura->assign(alto, 0);
+    return true;
+  }
+  return sumas_por_tramos_de(
+      [&](std::size_t y, std::uint8_t* hueco, std::uint32_t* lugares) {
+        return figura.tramos_de_ceros(valores + y * ancho, ancho, hueco, lugares);
+      },
+      sumas, ancho, alto, huecos, invertir, filas_figura);
 }
 
 void rellenar_huecos(std::vector<std::uint8_t>& mascara, std::uint64_t ancho, std::uint64_t alto) {

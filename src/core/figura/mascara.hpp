@@ -9,6 +9,7 @@
 
 #include "core/comun/bytes_sin_ceros.hpp"
 #include "core/comun/rgb.hpp"
+#include "core/rapido/nucleos.hpp"
 
 namespace tipomorfo {
 
@@ -64,6 +65,27 @@ void suavizar_mascara(std::uint8_t* mascara, std::uint64_t ancho, std::uint64_t 
 std::size_t marcar_fondo_exterior(std::vector<std::uint8_t>& mascara, std::uint64_t ancho,
                                   std::uint64_t alto);
 std::size_t marcar_fondo_exterior(std::uint8_t* mascara, std::uint64_t ancho, std::uint64_t alto);
+
+// The hole fill, the inversion and the summed-area table in two passes
+// over runs instead of pixels: the background runs of every row of the
+// mask (0 = background, anything else figure) are found and joined across
+// rows into 4-connected components, those that meet the border being the
+// background that the flood reaches (marcar_fondo_exterior), and each table
+// row is then written from its row's runs alone. `sumas` (ancho × alto
+// bytes, which may be the mask itself) ends as the table of the mask
+// construir_sumas would build after the hole fill (unless `huecos`) and the
+// inversion (when `invertir`). A mask of more than one run for every 64
+// pixels (noise) makes it give up, returning false with `sumas` and the
+// mask untouched. With `filas_figura`, it also gets what
+// Silueta::filas_figura holds: for each row of the finished mask, 1 when it
+// holds figure (left as it was when giving up).
+bool sumas_por_tramos(std::uint8_t* mascara, std::size_t ancho, std::size_t alto, bool huecos, bool invertir,
+                      std::vector<std::uint8_t>* filas_figura = nullptr);
+// The same for the mask of values through a table (figura_por_valor),
+// looked up row by row and never stored; `sumas` may be `valores` itself.
+bool sumas_por_tramos(const std::uint8_t* valores, const FiguraPorValor& figura, std::uint8_t* sumas,
+                      std::size_t ancho, std::size_t alto, bool huecos, bool invertir,
+                      std::vector<std::uint8_t>* filas_figura = nullptr);
 
 // Turns background not reachable from the border (4-connectivity) into figure.
 void rellenar_huecos(std::vector<std::uint8_t>& mascara, std::uint64_t ancho, std::uint64_t alto);

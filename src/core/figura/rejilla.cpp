@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/figura/rejilla.hpp"
+#include "core/rapido/nucleos.hpp"
 
 namespace tipomorfo {
 
@@ -82,6 +83,10 @@ GeometriaCeldas geometria_de(const Silueta& s, std::uint64_t columnas) noexcept 
 // very flat grids compute them cell by cell rather than hold lists as
 // large as the grid.
 constexpr std::uint64_t COLUMNAS_PRECALCULADAS = std::uint64_t{1} << 16;
+
+// Widest stretch of pixel columns whose running count a probe keeps (2 MiB);
+// a wider figure has its larger blocks added up each by itself.
+constexpr std::uint64_t COLUMNAS_EN_CUENTAS = std::uint64_t{1} << 20;
 
 // The pixel columns [x0, x1) of grid column i, given the x0 that column
 // i - 1 left for it, and the x0 it leaves for column i + 1 (x1 of one column
@@ -199,16 +204,25 @@ Rejilla rejilla_en(const Silueta& silueta, std::uint64_t columnas) {
 SondaCapacidad::SondaCapacidad(const Silueta& silueta) : s_(silueta) {
   const std::uint64_t w = s_.ancho_px, h = s_.alto_px;
   if (w == 0 || h == 0) return;
+  // The rows with figure, when the table's builder left them; otherwise
+  // row y holds figure exactly when table rows y and y − 1 differ: their
+  // difference is the row's running count, mod 256, whose steps are its
+  // pixels. A comparison of two rows, not a count; their last entries
+  // differ for most rows with figure (by the row's count, mod 256), which
+  // then need no more.
   filas_figura_.resize(h + 1);
   filas_figura_[0] = 0;
-  // Row y holds figure exactly when table rows y and y − 1 differ: their
-  // difference is the row's running count, mod 256, whose steps are its
-  // pixels. A comparison of two rows, not a count.
+  const bool sabidas = s_.filas_figura.size() == h;
   for (std::uint64_t y = 0; y < h; ++y) {
-    const std::uint8_t* fila = s_.sumas_hasta_fila(y + 1);
-    const std::uint8_t* arriba = s_.sumas_hasta_fila(y);
-    const bool figura = arriba == nullptr ? std::any_of(fila, fila + w, [](std::uint8_t v) { return v != 0; })
-                                          : std::memcmp(fila, arriba, w) != 0;
+    bool figura;
+    if (sabidas) {
+      figura = s_.filas_figura[y] != 0;
+    } else {
+      const std::uint8_t* fila = s_.sumas_hasta_fila(y + 1);
+      const std::uint8_t* arriba = s_.sumas_hasta_fila(y);
+      figura = arriba == nullptr ? std::any_of(fila, fila + w, [](std::uint8_t v) { return v != 0; })
+                                 : fila[w - 1] != arriba[w - 1] || std::memcmp(fila, arriba, w) != 0;
+    }
     filas_figura_[y + 1] = filas_figura_[y] + figura;
   }
   if (filas_figura_[h] == 0) return;
@@ -270,6 +284,8 @@ std::uint64_t SondaCapacidad::hasta(std::uint64_t columnas, std::uint64_t tope) 
   // [desde_x, hasta_x) of each band are worked out, and the column before
   // the first block (none when it starts at 0, whose entry is 0).
   std::vector<std::uint8_t> banda(s_.ancho_px + 1, 0);
+  // The band's running count for larger blocks, made when first needed.
+  std::vector<std::uint16_t> cuentas;
   const std::uint64_t desde_x = bloques == 0 || xa[0] == 0 ? 0 : xa[0] - 1;
   const std::uint64_t hasta_x = bloques == 0 ? 0 : xb[bloques - 1];
   // Blocks side by side, each one starting where the one before it ends,
@@ -329,6 +345,16 @@ std::uint64_t SondaCapacidad::hasta(std::uint64_t columnas, std::uint64_t tope) 
             const auto cuenta = static_cast<std::uint8_t>(banda[xb[k]] - banda[xa[k]]);
             de_la_fila += veces[k] * (2 * std::uint64_t{cuenta} >= (xb[k] - xa[k]) * alto);
           }
+        }
+      } else if (alto <= Silueta::PIEZA_MAXIMA && ancho_max * alto < 65536 && hasta_x - xa[0] <= COLUMNAS_EN_CUENTAS) {
+        // Larger blocks in a band of at most 255 rows, of fewer than 65536
+        // pixels: the band's running count along the row, modulo 65536,
+        // once, and each block's count the difference of two entries.
+        if (cuentas.empty()) cuentas.resize(hasta_x - xa[0] + 1);
+        mascara::cuentas_de_banda(s_.sumas_hasta_fila(y0), s_.sumas_hasta_fila(y1), xa[0], hasta_x, cuentas.data());
+        for (std::size_t k = 0; k < bloques; ++k) {
+          const auto cuenta = static_cast<std::uint16_t>(cuentas[xb[k] - xa[0]] - cuentas[xa[k] - xa[0]]);
+          de_la_fila += veces[k] * (2 * std::uint64_t{cuenta} >= (xb[k] - xa[k]) * alto);
         }
       } else {
         for (std::size_t k = 0; k < bloques; ++k)

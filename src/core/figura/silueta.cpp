@@ -8,7 +8,11 @@
 // as the picture's colours, next to one 12 MB buffer that holds the mask and
 // then the table.
 // A palette picture keeps its indices and palette, one byte a pixel, and
-// is never expanded.
+// is never expanded. Such a picture, and a grey one, without a closing
+// never has its mask stored: the table is written from the background runs
+// of its rows, looked up from the values (mascara::sumas_por_tramos), and
+// a stored mask whose holes are filled takes the same runs instead of the
+// flood.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -85,15 +89,34 @@ void construir_sumas_de(Silueta& silueta, bool marcar, std::uint8_t fondo = 0, b
 
 bool aspecto_valido(float aspecto) noexcept { return aspecto > 0.0f && std::isfinite(aspecto); }
 
+// The mask of a picture of one of 256 values a pixel, as the table of its
+// figure values, for a caller that takes the mask from the values itself
+// (mascara::sumas_por_tramos) instead of having separar store it.
+struct TablaFigura {
+  std::uint8_t figura[256];
+  bool hay = false;
+};
+
 // Builds the mask (1 = figure) before closing, hole fill and inversion. `m`
 // may be the samples' own buffer: pixel i's byte is written at i, never
 // past the bytes of pixels already read, so the mask can take the place of
-// the samples.
+// the samples. For palette indices and grey levels, with `tabla` given,
+// the mask is left unstored (m untouched) and its table of figure values
+// is written into *tabla instead.
 template <class L>
 void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::size_t alto,
-             std::optional<std::uint8_t> umbral, std::uint8_t* m) {
+             std::optional<std::uint8_t> umbral, std::uint8_t* m, TablaFigura* tabla) {
   const std::size_t n = ancho * alto;
   auto pixel = [&](std::size_t i) { return lector.leer(muestras + i * L::paso); };
+  // The mask of values through the table `figura`: stored, or handed on.
+  auto por_tabla = [&](const std::uint8_t (&figura)[256]) {
+    if (tabla != nullptr) {
+      std::memcpy(tabla->figura, figura, 256);
+      tabla->hay = true;
+      return;
+    }
+    mascara::figura_por_valor(muestras, n, figura, m);
+  };
   // Palette indices and grey levels: one of 256 values a pixel.
   constexpr bool por_valor = std::is_same_v<L, pixeles::Gris8> || std::is_same_v<L, pixeles::Indice8>;
   // 8-bit RGBA looks at its alpha block by block while its distances are
@@ -126,7 +149,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     if constexpr (std::is_same_v<L, pixeles::Indice8>) {
       std::uint8_t figura[256];
       for (int v = 0; v < 256; ++v) figura[v] = lector.paleta[v][3] >> 7;
-      mascara::figura_por_valor(muestras, n, figura, m);
+      por_tabla(figura);
     } else {
       for (std::size_t i = 0; i < n; ++i) m[i] = pixel(i).a >> 7;
     }
@@ -162,11 +185,11 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   constexpr std::size_t BLOQUE = 1024;
   // The distances of k sums of squares into d, from the table on the
   // plain path.
-  auto por_tabla = [&](const std::uint32_t* sumas, std::size_t k, std::uint8_t* d) {
+  auto distancias_por_tabla = [&](const std::uint32_t* sumas, std::size_t k, std::uint8_t* d) {
     if (!distancia) distancia.emplace(fondo);
     // Held in a local: a byte store could alias the table's pointer.
-    const std::uint8_t* tabla = distancia->por_suma();
-    for (std::size_t j = 0; j < k; ++j) d[j] = tabla[sumas[j]];
+    const std::uint8_t* por_suma = distancia->por_suma();
+    for (std::size_t j = 0; j < k; ++j) d[j] = por_suma[sumas[j]];
   };
   // 8-bit RGBA has its distances computed straight from the samples on
   // the vector paths as well, the smallest alpha of the pixels found in
@@ -178,7 +201,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     if (mascara::distancias_rgba8_vectorial(rapido::elegido_con_avx512(), p, k, fondo_muestras, d, alfa)) return alfa;
     std::uint32_t sumas[BLOQUE];
     alfa = mascara::sumas_cuadrados_rgba8_simple(p, k, fondo_muestras, sumas);
-    if (alfa >= 250) por_tabla(sumas, k, d);
+    if (alfa >= 250) distancias_por_tabla(sumas, k, d);
     return alfa;
   };
 
@@ -195,7 +218,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
       const std::size_t b = std::min(BLOQUE, k - j);
       std::uint32_t sumas[BLOQUE];
       mascara::sumas_cuadrados_rgb8_simple(muestras + (desde + j) * 3, b, fondo, sumas);
-      por_tabla(sumas, b, d + j);
+      distancias_por_tabla(sumas, b, d + j);
     }
   };
   auto distancias = [&](std::size_t desde, std::size_t k, std::uint8_t* d) {
@@ -218,7 +241,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     if constexpr (por_valor) {
       std::uint8_t figura[256];
       for (int v = 0; v < 256; ++v) figura[v] = por_valor_tabla[v] > t;
-      mascara::figura_por_valor(muestras, n, figura, m);
+      por_tabla(figura);
       return;
     }
     if constexpr (rgb8) {
@@ -270,7 +293,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     const std::uint8_t t = automatico(histograma, en_borde, cuenta);
     std::uint8_t figura[256];
     for (int v = 0; v < 256; ++v) figura[v] = por_valor_tabla[v] > t;
-    mascara::figura_por_valor(muestras, n, figura, m);
+    por_tabla(figura);
     return;
   }
 
@@ -288,8 +311,8 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
       if constexpr (rgba8) {
         // Stored in place, the first block's distances could land on
         // alphas of its own pixels, which mascara_de_alfa still reads
-        // should the block hold transparency; a later block's end before
-        // its first pixel's bytes (i + BLOQUE ≤ 4i).
+        // should the block hold transparency; a later block's distances
+        // end before its own pixels' bytes begin (i + BLOQUE ≤ 4i).
         std::uint8_t* d = i == 0 ? bloque : m + i;
         if (distancias_rgba(i, k, d) < 250) return mascara_de_alfa(i);
         if (i == 0) std::memcpy(m, bloque, k);
@@ -346,20 +369,25 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   // Blue-first samples are read in place for the mask and kept as they
   // are as the colours; the plain path takes them red first.
   if (imagen.bgr && rapido::elegido() == rapido::Camino::Simple) a_orden_rgb(imagen);
+  // Without a closing, a picture of one of 256 values a pixel never has its
+  // mask stored: the table of its figure values goes to the hole fill by
+  // runs, which looks the values up row by row.
+  TablaFigura tabla;
+  TablaFigura* por_tabla = opciones.suavizar == 0 ? &tabla : nullptr;
   auto con_el_lector = [&](auto lector) {
     using L = decltype(lector);
     if (imagen.muestras.size() / L::paso < n) {
       throw std::logic_error("extraer_silueta: la imagen tiene menos muestras que píxeles");
     }
     if (opciones.color) {
-      dimensionar_muestras(s.sumas, n);  // not zeroed: separar writes every byte
-      separar(lector, imagen.muestras.data(), ancho, alto, opciones.umbral, s.sumas.data());
+      // Not zeroed: separar writes every byte, or the table is written
+      // whole from the values (or, when that gives up, the mask first).
+      dimensionar_muestras(s.sumas, n);
+      separar(lector, imagen.muestras.data(), ancho, alto, opciones.umbral, s.sumas.data(), por_tabla);
     } else {
       // Without colour the samples are needed for nothing else: the mask
       // is written over them.
-      separar(lector, imagen.muestras.data(), ancho, alto, opciones.umbral, imagen.muestras.data());
-      s.sumas = std::move(imagen.muestras);
-      s.sumas.resize(n);
+      separar(lector, imagen.muestras.data(), ancho, alto, opciones.umbral, imagen.muestras.data(), por_tabla);
     }
   };
   if (imagen.bgr) {
@@ -368,6 +396,28 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
     pixeles::con_lector(imagen.disposicion, con_el_lector);
   } else {
     con_el_lector(pixeles::Indice8{imagen.paleta.data()});
+  }
+  // The values are read by the table's pass before they become colours.
+  std::uint8_t* m = opciones.color ? s.sumas.data() : imagen.muestras.data();
+  const std::uint8_t* valores = imagen.muestras.data();
+  bool hecha = false;
+  if (tabla.hay) {
+    const mascara::FiguraPorValor figura(tabla.figura);
+    hecha = mascara::sumas_por_tramos(valores, figura, m, ancho, alto, opciones.huecos, opciones.invertir,
+                                      &s.filas_figura);
+    // A mask too broken up for runs is stored after all, and goes to the
+    // flood (its runs are not tried again).
+    if (!hecha) figura.aplicar(valores, n, m);
+  } else {
+    mascara::suavizar_mascara(m, ancho, alto, opciones.suavizar);
+    // Runs save the flood; without it the table's own pass is all there is.
+    if (!opciones.huecos) {
+      hecha = mascara::sumas_por_tramos(m, ancho, alto, false, opciones.invertir, &s.filas_figura);
+    }
+  }
+  if (!opciones.color) {
+    s.sumas = std::move(imagen.muestras);
+    s.sumas.resize(n);
   }
   // With colour the samples stay as the picture's colours; every other step
   // works on the mask alone.
@@ -378,21 +428,22 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
     s.colores = ColoresPixeles(std::move(imagen.muestras), std::move(imagen.paleta), imagen.disposicion, n);
   }
   BytesSinCeros().swap(imagen.muestras);
-  std::uint8_t* m = s.sumas.data();
 
-  mascara::suavizar_mascara(m, ancho, alto, opciones.suavizar);
-  // The hole fill's last step (reached background, 2, stays background;
-  // figure and unreached holes become figure) and the inversion share the
-  // pass that writes the summed-area table over the mask.
-  // The mask holds 0 and 1 (and 2 once flooded), so background is the one
-  // value `fondo` and everything else is figure.
-  if (!opciones.huecos) {
-    mascara::marcar_fondo_exterior(m, ancho, alto);
-    construir_sumas_de(s, true, 2, opciones.invertir);
-  } else if (opciones.invertir) {
-    construir_sumas_de(s, true, 0, true);
-  } else {
-    construir_sumas_de(s, false);
+  if (!hecha) {
+    // The flood of pixels and the pass that writes the table over the
+    // mask. The hole fill's last step (reached background, 2, stays
+    // background; figure and unreached holes become figure) and the
+    // inversion share that pass. The mask holds 0 and 1 (and 2 once
+    // flooded), so background is the one value `fondo` and everything
+    // else is figure.
+    if (!opciones.huecos) {
+      mascara::marcar_fondo_exterior(m, ancho, alto);
+      construir_sumas_de(s, true, 2, opciones.invertir);
+    } else if (opciones.invertir) {
+      construir_sumas_de(s, true, 0, true);
+    } else {
+      construir_sumas_de(s, false);
+    }
   }
   // Samples of more than a byte a pixel leave room behind the table. It
   // stays with the buffer: the peak was the samples themselves, nothing the
@@ -420,6 +471,7 @@ void Silueta::tramo_mascara(std::uint64_t y, std::uint64_t x0, std::uint64_t x1,
 
 void construir_sumas(Silueta& silueta, BytesSinCeros mascara) {
   silueta.sumas = std::move(mascara);
+  silueta.filas_figura.clear();
   construir_sumas_de(silueta, false);
 }
 

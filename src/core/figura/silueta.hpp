@@ -42,6 +42,10 @@ struct Silueta {
   // mask's rows are read back from it (fila_mascara). The same bytes as the
   // mask, and no limit on the pixel count.
   BytesSinCeros sumas;
+  // Which rows of the mask hold figure (1) or none (0), alto_px bytes, when
+  // the table's builder knew it (the hole fill by runs); empty otherwise,
+  // and the width search then finds them in the table.
+  std::vector<std::uint8_t> filas_figura;
 
   // Figure pixels in the block [x0, x1) × [y0, y1) (x0 ≤ x1 ≤ ancho_px,
   // y0 ≤ y1 ≤ alto_px).

@@ -18,7 +18,7 @@ const Procesador& procesador() noexcept {
     __builtin_cpu_init();
     r.ssse3 = __builtin_cpu_supports("ssse3");
     r.avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("popcnt") &&
-             r.ssse3;
+             __builtin_cpu_supports("bmi") && r.ssse3;
     r.avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && r.avx2;
 #endif
     return r;

@@ -16,8 +16,8 @@
 namespace tipomorfo::rapido {
 
 // In order of width: a path may use everything a narrower one does.
-// Ssse3 includes SSE2; Avx2 includes popcnt and FMA; Avx512 includes
-// AVX-512 F and BW.
+// Ssse3 includes SSE2; Avx2 includes popcnt, BMI1 and FMA; Avx512
+// includes AVX-512 F and BW.
 enum class Camino : unsigned char { Simple, Ssse3, Avx2, Avx512 };
 
 // Whether this processor runs `camino` (Simple always).

@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if TM_X86
+#include <immintrin.h>
+#endif
 
 namespace tipomorfo::mascara {
 
@@ -78,6 +81,83 @@ std::uint64_t figura_en_columnas(const std::uint8_t* arriba, const std::uint8_t*
 #else
   return columnas_sueltas(arriba, abajo, x0, x1);
 #endif
+}
+
+namespace {
+
+// cuentas_de_banda from column x (x0 ≤ x ≤ x1), e[x − x0] being the count
+// so far.
+void cuentas_desde(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x0, std::size_t x,
+                   std::size_t x1, std::uint16_t* e) noexcept {
+  std::uint8_t izquierda = x == 0 ? 0 : columna(arriba, abajo, x - 1);
+  std::uint16_t suma = e[x - x0];
+  for (; x < x1; ++x) {
+    const std::uint8_t actual = columna(arriba, abajo, x);
+    suma = static_cast<std::uint16_t>(suma + static_cast<std::uint8_t>(actual - izquierda));
+    izquierda = actual;
+    e[x - x0 + 1] = suma;
+  }
+}
+
+#if TM_X86
+// Sixteen columns a step from x ≥ 1: their counts as bytes (the band's
+// running count at x minus at x − 1), widened to 16-bit lanes, their running
+// sum inside each 8-lane half by three shifted additions, the low half's
+// total added to the high half, then the count before the step.
+template <bool CON_ARRIBA>
+__attribute__((target("avx2"))) void cuentas_avx2(const std::uint8_t* arriba, const std::uint8_t* abajo,
+                                                  std::size_t x0, std::size_t x, std::size_t x1,
+                                                  std::uint16_t* e) noexcept {
+  auto banda = [&](std::size_t k) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(abajo + k));
+    if constexpr (CON_ARRIBA) v = _mm_sub_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(arriba + k)));
+    return v;
+  };
+  // Word 7 of each half into the whole half.
+  const __m256i ultima = _mm256_setr_epi8(14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15,
+                                          14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15);
+  __m256i antes = _mm256_set1_epi16(static_cast<short>(e[x - x0]));
+  for (; x + 16 <= x1; x += 16) {
+    __m256i v = _mm256_cvtepu8_epi16(_mm_sub_epi8(banda(x), banda(x - 1)));
+    v = _mm256_add_epi16(v, _mm256_slli_si256(v, 2));
+    v = _mm256_add_epi16(v, _mm256_slli_si256(v, 4));
+    v = _mm256_add_epi16(v, _mm256_slli_si256(v, 8));
+    const __m256i totales = _mm256_shuffle_epi8(v, ultima);
+    v = _mm256_add_epi16(v, _mm256_permute2x128_si256(totales, totales, 0x08));
+    v = _mm256_add_epi16(v, antes);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(e + (x - x0) + 1), v);
+    const __m256i fin = _mm256_shuffle_epi8(v, ultima);
+    antes = _mm256_permute2x128_si256(fin, fin, 0x11);
+  }
+  _mm256_zeroupper();
+  cuentas_desde(arriba, abajo, x0, x, x1, e);
+}
+#endif
+
+}  // namespace
+
+void cuentas_de_banda_simple(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x0,
+                             std::size_t x1, std::uint16_t* e) noexcept {
+  e[0] = 0;
+  cuentas_desde(arriba, abajo, x0, x0, x1, e);
+}
+
+void cuentas_de_banda(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x0, std::size_t x1,
+                      std::uint16_t* e) noexcept {
+  e[0] = 0;
+#if TM_X86
+  if (rapido::elegido() == rapido::Camino::Avx2 && x1 > x0) {
+    // Column 0 has no column before it: it is counted by itself.
+    std::size_t x = x0;
+    if (x == 0) {
+      e[1] = columna(arriba, abajo, 0);
+      x = 1;
+    }
+    if (arriba == nullptr) return cuentas_avx2<false>(arriba, abajo, x0, x, x1, e);
+    return cuentas_avx2<true>(arriba, abajo, x0, x, x1, e);
+  }
+#endif
+  cuentas_desde(arriba, abajo, x0, x0, x1, e);
 }
 
 }  // namespace tipomorfo::mascara

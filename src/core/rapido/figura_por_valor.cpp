@@ -70,6 +70,7 @@ __attribute__((target("avx2"))) void por_comparacion_avx2(const std::uint8_t* v,
 struct TablasDeBits {
   alignas(16) std::uint8_t bajo[16] = {};
   alignas(16) std::uint8_t alto[16] = {};
+  TablasDeBits() = default;
   explicit TablasDeBits(const std::uint8_t (&figura)[256]) noexcept {
     for (int v = 0; v < 256; ++v) {
       if (figura[v] == 0) continue;
@@ -160,33 +161,166 @@ bool figura_por_valor_vectorial(CaminoVectorial camino, const std::uint8_t* v, s
 #endif
 }
 
-void figura_por_valor(const std::uint8_t* v, std::size_t n, const std::uint8_t (&figura)[256],
-                      std::uint8_t* m) noexcept {
-  if (rapido::elegido() == rapido::Camino::Simple) return figura_por_valor_simple(v, n, figura, m);
+FiguraPorValor::FiguraPorValor(const std::uint8_t (&figura)[256]) noexcept : camino_(rapido::elegido()) {
+  std::memcpy(figura_, figura, 256);
+  if (camino_ == rapido::Camino::Simple) return;  // forma_ stays Tabla: the plain loop
   // The values where the table changes, going round from 255 to 0. A
   // table with any other entry than 0 and 1 is the plain loop's.
   unsigned cambios = 0, ceros = 0, desde = 0;
   for (unsigned x = 0; x < 256; ++x) {
-    if (figura[x] > 1) return figura_por_valor_simple(v, n, figura, m);
+    if (figura[x] > 1) return;
     ceros += figura[x] == 0;
     if (figura[x] != figura[(x + 255) & 255]) {
       ++cambios;
       if (figura[x] == 0) desde = x;  // a run of 0s starts here
     }
   }
+  desde_ = static_cast<std::uint8_t>(desde);
+  ceros_ = static_cast<std::uint8_t>(ceros);
   if (cambios == 0) {
-    // One answer for every value; no bytes may come with no buffer at all.
-    if (n > 0) std::memset(m, figura[0], n);
+    forma_ = Forma::Constante;
   } else if (cambios == 2) {
+    forma_ = Forma::Comparacion;
+  } else {
+    forma_ = Forma::Bits;
 #if TM_X86
-    if (rapido::elegido() == rapido::Camino::Avx2) {
-      return por_comparacion_avx2(v, n, static_cast<std::uint8_t>(desde), static_cast<std::uint8_t>(ceros), m);
+    if (rapido::disponible(camino_)) {
+      const TablasDeBits t(figura);
+      std::memcpy(bajo_, t.bajo, 16);
+      std::memcpy(alto_, t.alto, 16);
+      return;
     }
 #endif
-    por_comparacion(v, n, static_cast<std::uint8_t>(desde), static_cast<std::uint8_t>(ceros), m);
-  } else if (!figura_por_valor_vectorial(rapido::elegido(), v, n, figura, m)) {
-    figura_por_valor_simple(v, n, figura, m);
+    forma_ = Forma::Tabla;
   }
+}
+
+void FiguraPorValor::aplicar(const std::uint8_t* v, std::size_t n, std::uint8_t* m) const noexcept {
+  switch (forma_) {
+    case Forma::Constante:
+      // One answer for every value; no bytes may come with no buffer at all.
+      if (n > 0) std::memset(m, figura_[0], n);
+      return;
+    case Forma::Comparacion:
+#if TM_X86
+      if (camino_ == rapido::Camino::Avx2) return por_comparacion_avx2(v, n, desde_, ceros_, m);
+#endif
+      return por_comparacion(v, n, desde_, ceros_, m);
+    case Forma::Bits: {
+#if TM_X86
+      TablasDeBits t;
+      std::memcpy(t.bajo, bajo_, 16);
+      std::memcpy(t.alto, alto_, 16);
+      if (camino_ == rapido::Camino::Avx2) return figura_avx2(v, n, t, m);
+      return figura_ssse3(v, n, t, m);
+#else
+      break;
+#endif
+    }
+    case Forma::Tabla:
+      break;
+  }
+  figura_por_valor_simple(v, n, figura_, m);
+}
+
+void figura_por_valor(const std::uint8_t* v, std::size_t n, const std::uint8_t (&figura)[256],
+                      std::uint8_t* m) noexcept {
+  FiguraPorValor(figura).aplicar(v, n, m);
+}
+
+#if TM_X86
+namespace {
+
+// The background bits (entry 0) of the 64 values from v, by a comparison
+// or by the bit tables, as the AVX2 loops of aplicar find them.
+struct FondoPorComparacion {
+  __m256i d, c;
+  __attribute__((target("avx2"))) std::uint32_t fondo(const std::uint8_t* v) const noexcept {
+    const __m256i x = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)), d);
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(x, c), x)));
+  }
+};
+struct FondoPorBits {
+  __m256i bajo, alto, bits, nibble, elegir, signo;
+  __attribute__((target("avx2"))) std::uint32_t fondo(const std::uint8_t* v) const noexcept {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+    const __m256i en_bajo = _mm256_shuffle_epi8(bajo, _mm256_and_si256(x, elegir));
+    const __m256i en_alto = _mm256_shuffle_epi8(alto, _mm256_and_si256(_mm256_xor_si256(x, signo), elegir));
+    const __m256i bit = _mm256_shuffle_epi8(bits, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_or_si256(en_bajo, en_alto), bit), _mm256_setzero_si256())));
+  }
+};
+
+// The changes of "entry is 0" over the 64-value steps, as tramos_de_ceros
+// writes them; returns the places written and leaves in *x where the steps
+// end and in *antes whether the value before it was background.
+template <class F>
+__attribute__((target("avx2,bmi"))) std::size_t cambios_avx2(const F& f, const std::uint8_t* v, std::size_t n,
+                                                             std::uint32_t* pares, std::size_t* fin,
+                                                             bool* antes) noexcept {
+  std::uint64_t previo = 0;
+  std::size_t k = 0, x = 0;
+  for (; x + 64 <= n; x += 64) {
+    const std::uint64_t fondo = f.fondo(v + x) | std::uint64_t{f.fondo(v + x + 32)} << 32;
+    std::uint64_t cambios = fondo ^ ((fondo << 1) | previo);
+    previo = fondo >> 63;
+    while (cambios != 0) {
+      pares[k++] = static_cast<std::uint32_t>(x + _tzcnt_u64(cambios));
+      cambios = _blsr_u64(cambios);
+    }
+  }
+  _mm256_zeroupper();
+  *fin = x;
+  *antes = previo != 0;
+  return k;
+}
+
+__attribute__((target("avx2,bmi"))) std::size_t cambios_por_comparacion_avx2(std::uint8_t desde, std::uint8_t ceros,
+                                                                             const std::uint8_t* v, std::size_t n,
+                                                                             std::uint32_t* pares, std::size_t* fin,
+                                                                             bool* antes) noexcept {
+  const FondoPorComparacion f{_mm256_set1_epi8(static_cast<char>(desde)), _mm256_set1_epi8(static_cast<char>(ceros))};
+  return cambios_avx2(f, v, n, pares, fin, antes);
+}
+
+__attribute__((target("avx2,bmi"))) std::size_t cambios_por_bits_avx2(const std::uint8_t* bajo, const std::uint8_t* alto,
+                                                                      const std::uint8_t* v, std::size_t n,
+                                                                      std::uint32_t* pares, std::size_t* fin,
+                                                                      bool* antes) noexcept {
+  const FondoPorBits f{
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bajo))),
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(alto))),
+      _mm256_broadcastsi128_si256(_mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128)),
+      _mm256_set1_epi8(0x0F), _mm256_set1_epi8(static_cast<char>(0x8F)), _mm256_set1_epi8(-128)};
+  return cambios_avx2(f, v, n, pares, fin, antes);
+}
+
+}  // namespace
+#endif
+
+std::size_t FiguraPorValor::tramos_de_ceros(const std::uint8_t* v, std::size_t n, std::uint8_t* hueco,
+                                            std::uint32_t* pares) const noexcept {
+  std::size_t k = 0, x = 0;
+  bool antes = false;
+#if TM_X86
+  if (camino_ == rapido::Camino::Avx2 && (forma_ == Forma::Comparacion || forma_ == Forma::Bits)) {
+    k = forma_ == Forma::Comparacion ? cambios_por_comparacion_avx2(desde_, ceros_, v, n, pares, &x, &antes)
+                                     : cambios_por_bits_avx2(bajo_, alto_, v, n, pares, &x, &antes);
+    // The values after the last step through the mask, in the room given.
+    aplicar(v + x, n - x, hueco);
+    for (std::size_t i = x; i < n; ++i) {
+      const bool cero = hueco[i - x] == 0;
+      if (cero != antes) pares[k++] = static_cast<std::uint32_t>(i);
+      antes = cero;
+    }
+    if (antes) pares[k++] = static_cast<std::uint32_t>(n);
+    return k;
+  }
+#endif
+  (void)k, (void)x, (void)antes;
+  aplicar(v, n, hueco);
+  return mascara::tramos_de_ceros(hueco, n, pares);
 }
 
 }  // namespace tipomorfo::mascara

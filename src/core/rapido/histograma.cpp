@@ -3,7 +3,9 @@
 // the byte before them for most of their bytes (seven in eight or more on
 // the pictures measured), so a block of 64 bytes is mostly one value, a few
 // neighbouring values or a few runs, each counted with a few vector
-// comparisons or one addition a run instead of 64 increments.
+// comparisons or one addition a run instead of 64 increments. A palette
+// picture's runs mostly span blocks (more than half its blocks hold no
+// start of a run): a run then costs one addition whatever its length.
 #include "core/rapido/histograma.hpp"
 
 #if TM_X86
@@ -54,9 +56,35 @@ __attribute__((target("avx2"))) inline __m256i un_byte_arriba(__m256i v) noexcep
   return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
 }
 
-// Blocks of 64 bytes, by what they hold. The runs' starts are the bytes
-// unlike the one before them (two comparisons with the block loaded one
-// byte back), and:
+// The 64-byte block from d + k into a0 and a1, and the bits of its bytes
+// equal to the byte before them. The first block of all (k = 0) has no
+// byte before it: its bytes moved up by one instead, so that byte 0 is
+// compared with a zero.
+__attribute__((target("avx2"))) inline std::uint64_t cargar_bloque(const std::uint8_t* d, std::size_t k, __m256i& a0,
+                                                                 __m256i& a1) noexcept {
+  a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + k));
+  a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + k + 32));
+  const __m256i p0 = k == 0 ? un_byte_arriba(a0) : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + k - 1));
+  const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + k + 31));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a0, p0))) |
+         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a1, p1)))} << 32;
+}
+
+// One step of the stream of runs over the block from `base`: the run under
+// way ends at the block's next start (its end when no start is left) and
+// adds its length to its value; the next run starts there.
+__attribute__((target("bmi"))) inline void paso_de_tramos(std::uint64_t* h, const std::uint8_t* d, std::size_t base,
+                                                          std::uint64_t& quedan, std::size_t& desde,
+                                                          std::uint8_t& valor) noexcept {
+  const std::size_t hasta = base + static_cast<std::size_t>(__builtin_ia32_tzcnt_u64(quedan));
+  quedan &= quedan - 1;
+  h[valor] += hasta - desde;
+  desde = hasta;
+  valor = d[hasta];
+}
+
+// One block of 64 bytes counted by itself, by what it holds, `iguales`
+// telling which bytes repeat the byte before them:
 // - a block of one run (a third of the blocks of a photo) is one addition;
 // - a block of more than 24 runs (noise, a dithered picture) is counted
 //   byte by byte;
@@ -67,71 +95,141 @@ __attribute__((target("avx2"))) inline __m256i un_byte_arriba(__m256i v) noexcep
 //   the rest in a loop.
 // Steps in a row add into parts of their own, so that runs of two
 // alternating values do not wait on each other's sums.
-__attribute__((target("avx2,popcnt"))) void contar_avx2(std::uint64_t (*partes)[256], std::size_t num_partes,
-                                                       const std::uint8_t* d, std::size_t n) noexcept {
+__attribute__((target("avx2,popcnt"))) inline void contar_bloque(std::uint64_t (*partes)[256], std::size_t num_partes,
+                                                               const std::uint8_t* b, __m256i a0, __m256i a1,
+                                                               std::uint64_t iguales, unsigned& turno) noexcept {
   constexpr int MAS_TRAMOS = 24;
   const __m256i seis = _mm256_set1_epi8(6);
   const __m256i ultimo = _mm256_set1_epi8(static_cast<char>(255 - 6));
-  unsigned turno = 0;
-  std::size_t j = 0;
-  for (; j + 64 <= n; j += 64) {
-    const std::uint8_t* b = d + j;
-    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32));
-    // The first block has no byte before it: its bytes moved up by one
-    // instead (byte 0, a zero, is always a start all the same).
-    const __m256i p0 = j == 0 ? un_byte_arriba(a0) : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b - 1));
-    const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 31));
-    const std::uint64_t iguales =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a0, p0))) |
-        std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a1, p1)))} << 32;
-    // Starts of the runs after the first (which starts at 0).
-    std::uint64_t inicios = ~iguales & ~std::uint64_t{1};
-    // A block of one value (a third of the blocks of a photo) is one
-    // addition.
-    if (inicios == 0) {
-      partes[turno ^= 1][b[0]] += 64;
-      continue;
-    }
-    if (__builtin_popcountll(inicios) >= MAS_TRAMOS) {
-      contar_partes(partes, num_partes, b, 64);
-      continue;
-    }
-    // All 64 in the seven values from the block's smallest (or from 249,
-    // so that the seven stay below 256): six comparisons, the seventh
-    // value's count being what is left of 64.
-    const __m256i menor = _mm256_min_epu8(menor_byte(_mm256_min_epu8(a0, a1)), ultimo);
-    const __m256i rel0 = _mm256_sub_epi8(a0, menor), rel1 = _mm256_sub_epi8(a1, menor);
-    const __m256i fuera = _mm256_subs_epu8(_mm256_max_epu8(rel0, rel1), seis);
-    if (_mm256_testz_si256(fuera, fuera)) {
-      const unsigned desde = static_cast<std::uint8_t>(_mm256_cvtsi256_si32(menor));
-      std::uint64_t resto = 64;
-      for (int k = 0; k < 6; ++k) {
-        const __m256i valor = _mm256_set1_epi8(static_cast<char>(k));
-        const std::uint64_t bits =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(rel0, valor))) |
-            std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(rel1, valor)))} << 32;
-        const auto cuenta = static_cast<std::uint64_t>(__builtin_popcountll(bits));
-        partes[2 + (k & 1)][desde + k] += cuenta;
-        resto -= cuenta;
-      }
-      partes[4][desde + 6] += resto;
-      continue;
-    }
-    std::uint64_t desde = 0;
-    std::uint8_t valor = b[0];
-    auto tramo = [&](std::uint64_t* h) {
-      const std::uint64_t hasta = inicios != 0 ? static_cast<std::uint64_t>(__builtin_ctzll(inicios)) : 64;
-      inicios &= inicios - 1;
-      h[valor] += hasta - desde;
-      desde = hasta;
-      valor = b[hasta & 63];
-    };
-    tramo(partes[0]), tramo(partes[1]), tramo(partes[2]), tramo(partes[3]);
-    tramo(partes[4]), tramo(partes[5]), tramo(partes[6]), tramo(partes[7]);
-    while (inicios != 0) tramo(partes[0]);
-    partes[1][valor] += 64 - desde;
+  // Starts of the runs after the first (which starts at 0).
+  std::uint64_t inicios = ~iguales & ~std::uint64_t{1};
+  if (inicios == 0) {
+    partes[turno ^= 1][b[0]] += 64;
+    return;
   }
+  if (__builtin_popcountll(inicios) >= MAS_TRAMOS) {
+    contar_partes(partes, num_partes, b, 64);
+    return;
+  }
+  // All 64 in the seven values from the block's smallest (or from 249,
+  // so that the seven stay below 256): six comparisons, the seventh
+  // value's count being what is left of 64.
+  const __m256i menor = _mm256_min_epu8(menor_byte(_mm256_min_epu8(a0, a1)), ultimo);
+  const __m256i rel0 = _mm256_sub_epi8(a0, menor), rel1 = _mm256_sub_epi8(a1, menor);
+  const __m256i fuera = _mm256_subs_epu8(_mm256_max_epu8(rel0, rel1), seis);
+  if (_mm256_testz_si256(fuera, fuera)) {
+    const unsigned desde = static_cast<std::uint8_t>(_mm256_cvtsi256_si32(menor));
+    std::uint64_t resto = 64;
+    for (int k = 0; k < 6; ++k) {
+      const __m256i valor = _mm256_set1_epi8(static_cast<char>(k));
+      const std::uint64_t bits =
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(rel0, valor))) |
+          std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(rel1, valor)))} << 32;
+      const auto cuenta = static_cast<std::uint64_t>(__builtin_popcountll(bits));
+      partes[2 + (k & 1)][desde + k] += cuenta;
+      resto -= cuenta;
+    }
+    partes[4][desde + 6] += resto;
+    return;
+  }
+  std::uint64_t desde = 0;
+  std::uint8_t valor = b[0];
+  auto tramo = [&](std::uint64_t* h) {
+    const std::uint64_t hasta = inicios != 0 ? static_cast<std::uint64_t>(__builtin_ctzll(inicios)) : 64;
+    inicios &= inicios - 1;
+    h[valor] += hasta - desde;
+    desde = hasta;
+    valor = b[hasta & 63];
+  };
+  tramo(partes[0]), tramo(partes[1]), tramo(partes[2]), tramo(partes[3]);
+  tramo(partes[4]), tramo(partes[5]), tramo(partes[6]), tramo(partes[7]);
+  while (inicios != 0) tramo(partes[0]);
+  partes[1][valor] += 64 - desde;
+}
+
+// Stretches of 16 blocks (1024 bytes) are counted one of two ways, chosen
+// by the number of runs of the stretch before (neighbouring stretches are
+// alike), so that the choice is made once every 16 blocks and not once a
+// block, where the mix of kinds of a picture (half its blocks one run, the
+// rest anything up to noise) defeats the processor's guesses:
+// - after a stretch of 24 runs a block or fewer (a palette picture, a
+//   grey photo), one stream of runs, each run adding its length to its
+//   value once whatever the blocks it spans. A block without a start adds
+//   nothing (the run under way goes on through it); any other takes four
+//   steps without a branch (a step past the block's last start ends the
+//   run under way at the block's end, where the next block with a start
+//   goes on with it: adding nothing once more), and a loop for any further
+//   starts. On the bench's pictures this beats counting blocks by their
+//   kind, seven neighbouring values included (grey JPEG 0.39 -> 0.36 ms at
+//   3 MP);
+// - after any other (noise), its blocks counted each by itself
+//   (contar_bloque).
+// The run under way when a stretch starts is carried from the one before
+// it: its start (desde) and its value. The stretch loop leaves a byte
+// behind it, so that the byte just past a block is always there to read.
+__attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*partes)[256], std::size_t num_partes,
+                                                          const std::uint8_t* d, std::size_t n) noexcept {
+  constexpr std::size_t BLOQUES = 16, TRAMO = 64 * BLOQUES;
+  // Runs a block, on average over a stretch, up to which the next stretch
+  // is one stream (past it, noise or close to it, each block by its kind).
+  constexpr unsigned TRAMOS_POR_BLOQUE = 24;
+  unsigned turno = 0;
+  std::size_t desde = 0;                      // start of the run under way
+  std::uint8_t valor = n > 0 ? d[0] : 0;      // and its value
+  std::size_t j = 0;
+  // Runs of the stretch before, which chooses the way of the next one.
+  unsigned tramos = 0;
+  for (; j + TRAMO < n; j += TRAMO) {
+    const bool por_tramos = tramos <= TRAMOS_POR_BLOQUE * BLOQUES;
+    tramos = 0;
+    if (por_tramos) {
+      // The starts first, then the steps: a step loop that ends after a
+      // wrong guess then has the next block's starts at hand. Blocks
+      // without a start (the run under way goes on through them) are left
+      // out of the steps.
+      std::uint64_t inicios[BLOQUES];
+      std::uint32_t bases[BLOQUES];
+      std::size_t con_inicios = 0;
+      for (std::size_t k = 0; k < BLOQUES; ++k) {
+        __m256i a0, a1;
+        const std::uint64_t estos = ~cargar_bloque(d, j + 64 * k, a0, a1);
+        tramos += static_cast<unsigned>(__builtin_popcountll(estos));
+        inicios[con_inicios] = estos;
+        bases[con_inicios] = static_cast<std::uint32_t>(64 * k);
+        con_inicios += estos != 0;
+      }
+      for (std::size_t k = 0; k < con_inicios; ++k) {
+        const std::size_t base = j + bases[k];
+        std::uint64_t quedan = inicios[k];
+        paso_de_tramos(partes[4], d, base, quedan, desde, valor);
+        paso_de_tramos(partes[5], d, base, quedan, desde, valor);
+        paso_de_tramos(partes[6], d, base, quedan, desde, valor);
+        paso_de_tramos(partes[7], d, base, quedan, desde, valor);
+        while (quedan != 0) paso_de_tramos(partes[4], d, base, quedan, desde, valor);
+      }
+      continue;
+    }
+    // The run under way ends where the stretch starts; the stretch counts
+    // all its own bytes, and the run under way after it is its last byte's.
+    partes[0][valor] += j - desde;
+    for (std::size_t base = j; base < j + TRAMO; base += 64) {
+      __m256i a0, a1;
+      const std::uint64_t iguales = cargar_bloque(d, base, a0, a1);
+      tramos += static_cast<unsigned>(__builtin_popcountll(~iguales));
+      contar_bloque(partes, num_partes, d + base, a0, a1, iguales, turno);
+    }
+    desde = j + TRAMO;
+    valor = d[j + TRAMO - 1];
+  }
+  // The run under way ends here; the blocks left are counted each by
+  // itself, the bytes after them one by one.
+  partes[0][valor] += j - desde;
+  for (; j + 64 <= n; j += 64) {
+    __m256i a0, a1;
+    const std::uint64_t iguales = cargar_bloque(d, j, a0, a1);
+    contar_bloque(partes, num_partes, d + j, a0, a1, iguales, turno);
+  }
+  _mm256_zeroupper();
   contar_partes(partes, num_partes, d + j, n - j);
 }
 #endif

@@ -3,9 +3,10 @@
 // automatic threshold. Counting one byte at a time costs a memory increment
 // per pixel, so the counts are kept in eight interleaved parts (equal
 // neighbouring values do not wait on each other's increment), and a vector
-// path counts a block of 64 bytes of one value, of seven neighbouring values
-// or of a few runs of equal bytes at once, the rule in a picture, where
-// neighbouring pixels mostly repeat each other. Used by the figure component.
+// path counts a stretch of few runs of equal bytes one addition a run, and
+// a block of 64 bytes of one value, of seven neighbouring values or of a few
+// runs at once, the rule in a picture, where neighbouring pixels mostly
+// repeat each other. Used by the figure component.
 #pragma once
 
 #include <cstddef>

@@ -104,6 +104,16 @@ std::uint64_t figura_en_columnas(const std::uint8_t* arriba, const std::uint8_t*
 std::uint64_t figura_en_columnas_simple(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x0,
                                         std::size_t x1) noexcept;
 
+// The running count of the same band along its columns from x0, modulo
+// 65536: e[k] = figure pixels of the band in columns [x0, x0 + k), for
+// k = 0 to x1 − x0 (x0 ≤ x1). A block [a, b) within [x0, x1) of fewer
+// than 65536 pixels has exactly e[b − x0] − e[a − x0] (mod 65536) of them,
+// however wide it is. The AVX2 path forms sixteen counts a step.
+void cuentas_de_banda(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x0, std::size_t x1,
+                      std::uint16_t* e) noexcept;
+void cuentas_de_banda_simple(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x0,
+                             std::size_t x1, std::uint16_t* e) noexcept;
+
 // The mask of pixels that are one of 256 values (palette indices, grey
 // levels): m[i] = figura[v[i]] for i < n. Every entry of `figura` is 0 or 1
 // (the vectorial one refuses any other table, returning false, as it does
@@ -114,6 +124,30 @@ void figura_por_valor_simple(const std::uint8_t* v, std::size_t n, const std::ui
                              std::uint8_t* m) noexcept;
 bool figura_por_valor_vectorial(CaminoVectorial camino, const std::uint8_t* v, std::size_t n,
                                 const std::uint8_t (&figura)[256], std::uint8_t* m) noexcept;
+// figura_por_valor for many stretches of values with one table: what kind
+// of table it is (one answer, one cyclic run of 0s, any other) and its bit
+// tables are worked out once, when it is built, on the path
+// rapido::elegido() names then. aplicar(v, n, m) writes what
+// figura_por_valor(v, n, figura, m) would.
+class FiguraPorValor {
+ public:
+  explicit FiguraPorValor(const std::uint8_t (&figura)[256]) noexcept;
+  void aplicar(const std::uint8_t* v, std::size_t n, std::uint8_t* m) const noexcept;
+  // tramos_de_ceros of the mask aplicar would write, without writing it
+  // where the path can tell the mask's bits straight from the values (AVX2,
+  // a comparison or bit tables): `hueco`, room for n bytes, takes the mask
+  // (or its last stretch) otherwise.
+  std::size_t tramos_de_ceros(const std::uint8_t* v, std::size_t n, std::uint8_t* hueco,
+                              std::uint32_t* pares) const noexcept;
+
+ private:
+  enum class Forma : unsigned char { Tabla, Constante, Comparacion, Bits };
+  std::uint8_t figura_[256];
+  Forma forma_ = Forma::Tabla;
+  rapido::Camino camino_;
+  std::uint8_t desde_ = 0, ceros_ = 0;             // Comparacion: the run of 0s
+  alignas(16) std::uint8_t bajo_[16] = {}, alto_[16] = {};  // Bits: the two shuffle tables
+};
 
 // Runs of zero bytes, for the flood fill of the background: one past the
 // last 0 of the run that starts at x (< n), and the first index of the run
@@ -130,5 +164,22 @@ std::size_t inicio_de_ceros(const std::uint8_t* f, std::size_t x, bool por_palab
 std::size_t alcanzar_ceros(std::uint8_t* f, std::size_t x, std::size_t n, std::uint8_t marca,
                            rapido::Camino camino) noexcept;
 std::size_t alcanzar_ceros_simple(std::uint8_t* f, std::size_t x, std::size_t n, std::uint8_t marca) noexcept;
+
+// The runs of zero bytes of f[0, n), as the places where "byte is 0"
+// changes: pares[2k] and pares[2k + 1] are the start and one past the end of
+// run k. Returns the number of places written (twice the runs); `pares`
+// must have room for n + 1 of them.
+std::size_t tramos_de_ceros(const std::uint8_t* f, std::size_t n, std::uint32_t* pares) noexcept;
+std::size_t tramos_de_ceros_simple(const std::uint8_t* f, std::size_t n, std::uint32_t* pares) noexcept;
+
+// A row of the summed-area table (modulo 256) from the row's runs: the
+// mask row is `dentro` (0 or 1) on the `num_pares` runs [pares[2k],
+// pares[2k + 1]) (in order, apart, within [0, ancho)) and 1 − dentro
+// elsewhere; `arriba` is table row y − 1 (null for the first row). Every
+// byte of `fila` is written, none read.
+void sumar_fila_de_tramos(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho,
+                          const std::uint32_t* pares, std::size_t num_pares, std::uint8_t dentro) noexcept;
+void sumar_fila_de_tramos_simple(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho,
+                                 const std::uint32_t* pares, std::size_t num_pares, std::uint8_t dentro) noexcept;
 
 }  // namespace tipomorfo::mascara

@@ -148,9 +148,19 @@ TEST(Dibujo, AnchoAutomaticoIgualQueLaBiseccionSimple) {
     motas.push_back({x, y, x + 1 + static_cast<std::uint32_t>(azar() % 9), y + 1 + static_cast<std::uint32_t>(azar() % 3)});
   }
   imagenes.push_back(gris(200, 150, motas));
+  // Columns of figure one pixel wide, one in two: a block of an even width
+  // is exactly half figure, at the bar for a figure cell.
+  std::vector<Caja> rayas;
+  for (std::uint32_t x = 0; x < 200; x += 2) rayas.push_back({x, 0, x + 1, 150});
+  imagenes.push_back(gris(200, 150, rayas));
   for (const ImagenDecodificada& im : imagenes) {
     for (float aspecto : {0.8f, 2.0f, 5.5f}) {
       const Silueta s = *extraer_silueta(im, opciones(Ancho::Auto(), aspecto));
+      // The same silhouette without the rows with figure that the hole
+      // fill by runs leaves (the stripes' runs give up, and leave none):
+      // the search finds them in the table.
+      Silueta sin_filas = *extraer_silueta(im, opciones(Ancho::Auto(), aspecto));
+      sin_filas.filas_figura.clear();
       std::vector<std::uint64_t> textos = {1, 7, 1000};
       for (std::uint64_t c : {std::uint64_t{3}, std::uint64_t{50}, std::uint64_t{333}, ANCHO_MAXIMO}) {
         const std::uint64_t n = capacidad(s, c);
@@ -161,8 +171,11 @@ TEST(Dibujo, AnchoAutomaticoIgualQueLaBiseccionSimple) {
         const auto rapido = ancho_automatico(s, n);
         const auto simple = ancho_automatico_simple(s, n);
         ASSERT_EQ(rapido.ok(), simple.ok()) << im.ancho << "x" << im.alto << " " << aspecto << " " << n;
+        const auto de_la_tabla = ancho_automatico(sin_filas, n);
+        ASSERT_EQ(de_la_tabla.ok(), simple.ok()) << im.ancho << "x" << im.alto << " " << aspecto << " " << n;
         if (rapido.ok()) {
           EXPECT_EQ(*rapido, *simple) << im.ancho << "x" << im.alto << " " << aspecto << " " << n;
+          EXPECT_EQ(*de_la_tabla, *simple) << im.ancho << "x" << im.alto << " " << aspecto << " " << n;
         } else {
           EXPECT_EQ(rapido.error(), simple.error()) << im.ancho << "x" << im.alto << " " << aspecto << " " << n;
         }

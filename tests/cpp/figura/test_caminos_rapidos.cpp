@@ -149,6 +149,23 @@ TEST(CaminosRapidos, FiguraEnColumnasIgualQueLaSimpleYQueLaCuentaDirecta) {
           ASSERT_EQ(simple, esperada) << ancho << "x" << alto << " " << x0 << " " << x1;
           ASSERT_EQ(mascara::figura_en_columnas(arriba, abajo, x0, x1), simple)
               << ancho << "x" << alto << " " << x0 << " " << x1;
+          // The band's running count from x0, modulo 65536 (255 rows of
+          // 4099 columns pass it), on every path; the entry past x1 stays.
+          std::vector<std::uint16_t> esperadas(x1 - x0 + 2, 0xBEEF);
+          esperadas[0] = 0;
+          for (std::size_t x = x0; x < x1; ++x) {
+            esperadas[x - x0 + 1] = static_cast<std::uint16_t>(esperadas[x - x0] + columna[x]);
+          }
+          std::vector<std::uint16_t> cuentas(x1 - x0 + 2, 0xBEEF);
+          mascara::cuentas_de_banda_simple(arriba, abajo, x0, x1, cuentas.data());
+          ASSERT_EQ(cuentas, esperadas) << ancho << "x" << alto << " " << x0 << " " << x1;
+          for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Avx2}) {
+            const rapido::CaminoForzado forzado(camino);
+            std::vector<std::uint16_t> rapidas(x1 - x0 + 2, 0xBEEF);
+            mascara::cuentas_de_banda(arriba, abajo, x0, x1, rapidas.data());
+            ASSERT_EQ(rapidas, esperadas) << ancho << "x" << alto << " " << x0 << " " << x1 << " camino "
+                                          << static_cast<int>(camino);
+          }
         }
       }
     }
@@ -197,6 +214,86 @@ TEST(CaminosRapidos, AlcanzarCerosIgualQueByteAByte) {
           ASSERT_EQ(mascara::alcanzar_ceros(rapida.data(), desde, n, 2, camino), esperado)
               << largo << " " << desde << " camino " << static_cast<int>(camino);
           ASSERT_EQ(rapida, simple) << largo << " " << desde << " camino " << static_cast<int>(camino);
+        }
+      }
+    }
+  }
+}
+
+TEST(CaminosRapidos, TramosDeCerosIgualQueLosSimplesYQueLaDefinicion) {
+  // Rows of 0/1 bytes (and other non-zero bytes) around the 64-byte steps:
+  // runs of zeros of every kind, starting and ending on the row's edges and
+  // on the steps' edges, all zeros and none.
+  std::mt19937 azar(31);
+  for (std::size_t ancho : ANCHOS) {
+    for (int vuelta = 0; vuelta < 8; ++vuelta) {
+      std::vector<std::uint8_t> f = fila_al_azar(ancho, azar);
+      if (vuelta == 1) std::fill(f.begin(), f.end(), 0);
+      if (vuelta == 2) std::fill(f.begin(), f.end(), 2);
+      if (vuelta >= 3) {
+        // Long runs, cut at 64-byte edges now and then.
+        std::uint8_t v = static_cast<std::uint8_t>(azar() % 2);
+        for (std::size_t x = 0; x < ancho; ++x) {
+          if (x % 64 == 0 ? azar() % 2 == 0 : azar() % 50 == 0) v = v == 0 ? static_cast<std::uint8_t>(1 + azar() % 3) : 0;
+          f[x] = v;
+        }
+      }
+      std::vector<std::uint32_t> esperados;
+      for (std::size_t x = 0; x < ancho; ++x) {
+        if (f[x] == 0 && (x == 0 || f[x - 1] != 0)) esperados.push_back(static_cast<std::uint32_t>(x));
+        if (f[x] == 0 && (x + 1 == ancho || f[x + 1] != 0)) esperados.push_back(static_cast<std::uint32_t>(x + 1));
+      }
+      std::vector<std::uint32_t> simple(ancho + 1, 77);
+      simple.resize(mascara::tramos_de_ceros_simple(f.data(), ancho, simple.data()));
+      ASSERT_EQ(simple, esperados) << ancho;
+      for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Avx2}) {
+        const rapido::CaminoForzado forzado(camino);
+        std::vector<std::uint32_t> rapidos(ancho + 1, 88);
+        rapidos.resize(mascara::tramos_de_ceros(f.data(), ancho, rapidos.data()));
+        ASSERT_EQ(rapidos, esperados) << ancho << " camino " << static_cast<int>(camino);
+      }
+    }
+  }
+}
+
+TEST(CaminosRapidos, FilaDeSumasDeTramosIgualQueLaSimpleYQueSumarLaFila) {
+  // Runs of every length (one pixel, shorter and longer than a store),
+  // touching the row's edges or not, none at all and one over the whole
+  // row; both values inside them; with and without a row above. The row
+  // is full of other bytes first: every byte must be written.
+  std::mt19937 azar(37);
+  for (std::size_t ancho : ANCHOS) {
+    for (int vuelta = 0; vuelta < 10; ++vuelta) {
+      std::vector<std::uint32_t> pares;
+      if (vuelta == 1 && ancho > 0) pares = {0, static_cast<std::uint32_t>(ancho)};
+      if (vuelta >= 2) {
+        const std::size_t largo_max = vuelta % 3 == 0 ? 3 : vuelta % 3 == 1 ? 40 : 300;
+        std::size_t x = vuelta % 2 == 0 ? 0 : azar() % 5;
+        while (x < ancho) {
+          const std::size_t b = std::min(ancho, x + 1 + azar() % largo_max);
+          pares.insert(pares.end(), {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(b)});
+          x = b + 1 + azar() % largo_max;
+        }
+      }
+      std::vector<std::uint8_t> arriba(ancho);
+      for (auto& v : arriba) v = static_cast<std::uint8_t>(azar());
+      for (const std::uint8_t dentro : {0, 1}) {
+        std::vector<std::uint8_t> mascara(ancho, static_cast<std::uint8_t>(dentro ^ 1));
+        for (std::size_t k = 0; k < pares.size(); k += 2) {
+          std::fill(mascara.begin() + pares[k], mascara.begin() + pares[k + 1], dentro);
+        }
+        for (const std::uint8_t* a : std::vector<const std::uint8_t*>{nullptr, arriba.data()}) {
+          std::vector<std::uint8_t> esperada = mascara, simple(ancho, 0xA5);
+          mascara::sumar_fila_simple(esperada.data(), a, ancho);
+          mascara::sumar_fila_de_tramos_simple(simple.data(), a, ancho, pares.data(), pares.size() / 2, dentro);
+          ASSERT_EQ(simple, esperada) << ancho << " " << vuelta << " " << int{dentro};
+          for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Avx2}) {
+            const rapido::CaminoForzado forzado(camino);
+            std::vector<std::uint8_t> rapida(ancho, 0x5A);
+            mascara::sumar_fila_de_tramos(rapida.data(), a, ancho, pares.data(), pares.size() / 2, dentro);
+            ASSERT_EQ(rapida, esperada) << ancho << " " << vuelta << " " << int{dentro} << " camino "
+                                        << static_cast<int>(camino);
+          }
         }
       }
     }
@@ -500,9 +597,15 @@ TEST(CaminosRapidos, FiguraPorValorIgualQueLaSimple) {
   for (const auto& tabla : tablas) {
     std::uint8_t figura[256];
     std::copy(tabla.begin(), tabla.end(), figura);
-    for (std::size_t n : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 1000, 1031}) {
+    for (std::size_t n : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 1000, 1031, 2048, 2100}) {
       std::vector<std::uint8_t> valores(n);
       for (auto& v : valores) v = static_cast<std::uint8_t>(azar());
+      // The longest ones in runs of a value, across the 64-byte steps.
+      for (std::size_t i = 0; n >= 2048 && i < n;) {
+        const std::size_t hasta = std::min(n, i + 1 + azar() % 150);
+        std::fill(valores.begin() + i, valores.begin() + hasta, static_cast<std::uint8_t>(azar()));
+        i = hasta;
+      }
       if (n >= 2) valores[0] = 0, valores[n - 1] = 255;
       std::vector<std::uint8_t> simple(n, 7);
       mascara::figura_por_valor_simple(valores.data(), n, figura, simple.data());
@@ -516,6 +619,22 @@ TEST(CaminosRapidos, FiguraPorValorIgualQueLaSimple) {
         EXPECT_EQ(elegida, simple) << n << " camino " << static_cast<int>(camino);
         mascara::figura_por_valor(encima.data(), n, figura, encima.data());
         EXPECT_EQ(encima, simple) << n << " sobre los valores, camino " << static_cast<int>(camino);
+      }
+      // Built once and applied to pieces of the values, on every path.
+      for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Ssse3, rapido::Camino::Avx2}) {
+        const rapido::CaminoForzado forzado(camino);
+        const mascara::FiguraPorValor preparada(figura);
+        std::vector<std::uint8_t> por_trozos(n, 6);
+        for (std::size_t i = 0; i < n; i += 37) {
+          preparada.aplicar(valores.data() + i, std::min<std::size_t>(37, n - i), por_trozos.data() + i);
+        }
+        EXPECT_EQ(por_trozos, simple) << n << " por trozos, camino " << static_cast<int>(camino);
+        // Its runs of 0s, from the values, as those of the mask.
+        std::vector<std::uint32_t> esperados(n + 1), tramos(n + 1, 99);
+        esperados.resize(mascara::tramos_de_ceros_simple(simple.data(), n, esperados.data()));
+        std::vector<std::uint8_t> hueco(n, 3);
+        tramos.resize(preparada.tramos_de_ceros(valores.data(), n, hueco.data(), tramos.data()));
+        EXPECT_EQ(tramos, esperados) << n << " tramos, camino " << static_cast<int>(camino);
       }
       for (const auto camino : {mascara::CaminoVectorial::Ssse3, mascara::CaminoVectorial::Avx2}) {
         std::vector<std::uint8_t> vectorial(n, 9), encima = valores;
@@ -535,6 +654,10 @@ TEST(CaminosRapidos, FiguraPorValorIgualQueLaSimple) {
     EXPECT_FALSE(mascara::figura_por_valor_vectorial(camino, valores, 40, otra, m));
   }
   mascara::figura_por_valor(valores, 40, otra, m);
+  EXPECT_EQ(m[0], 2);
+  EXPECT_EQ(m[1], 0);
+  std::fill(m, m + 40, 5);
+  mascara::FiguraPorValor(otra).aplicar(valores, 40, m);
   EXPECT_EQ(m[0], 2);
   EXPECT_EQ(m[1], 0);
 }
@@ -627,6 +750,33 @@ TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
     }
   }
   casos.push_back(por_bloques);
+  // Stretches of 1024 bytes of few runs (one value; runs of 30 to 300
+  // bytes, crossing the blocks' and the stretches' edges) and of many (noise
+  // of three neighbouring values; random bytes), in turns of one or more
+  // stretches, so that the count goes from its stream of runs to its block
+  // by block count and back, a run under way at each change, at lengths
+  // around the stretch's end (the stream leaves one byte behind it).
+  for (const std::size_t n : {1023, 1024, 1025, 2047, 2048, 2049, 3072, 3073, 20000}) {
+    std::vector<std::uint8_t> mezcla;
+    std::size_t tramo = 0;
+    while (mezcla.size() < n) {
+      const std::size_t hasta = std::min(n, (mezcla.size() / 1024 + 1 + azar() % 2) * 1024 - azar() % 3);
+      const unsigned tipo = tramo++ % 4;
+      while (mezcla.size() < hasta) {
+        if (tipo == 0) {
+          mezcla.push_back(mezcla.empty() ? 5 : mezcla.back());
+        } else if (tipo == 1) {
+          mezcla.insert(mezcla.end(), std::min<std::size_t>(hasta - mezcla.size(), 30 + azar() % 270),
+                        static_cast<std::uint8_t>(azar()));
+        } else if (tipo == 2) {
+          mezcla.push_back(static_cast<std::uint8_t>(200 + azar() % 3));
+        } else {
+          mezcla.push_back(static_cast<std::uint8_t>(azar()));
+        }
+      }
+    }
+    casos.push_back(mezcla);
+  }
   for (const auto& d : casos) {
     std::uint64_t esperado[256] = {};
     for (const std::uint8_t v : d) ++esperado[v];

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "comun_pruebas.hpp"
 #include "core/figura/pixeles.hpp"
@@ -220,6 +221,60 @@ TEST(Huecos, UnHuecoQueTocaElBordeNoSeRellena) {
   // A hole joined to the outside only diagonally is still a hole.
   const Filas diagonal = {"......", ".###..", ".#.#..", ".##.#.", "......"};
   EXPECT_EQ(filas_de(extraer(dibujo(diagonal))), (Filas{"......", ".###..", ".###..", ".##.#.", "......"}));
+}
+
+TEST(Huecos, PorTramosYPorInundacionIgualQueRellenarLaMascara) {
+  // Rings, holes and a border notch over a grey ramp, and the same picture
+  // drowned in noise (a run every few pixels: the runs give up and the
+  // flood takes over), as grey levels, as palette indices and as RGB, with
+  // and without colour: the hole fill equals the mask without it
+  // (huecos) filled pixel by pixel, inverted on request.
+  std::mt19937 azar(52);
+  const std::uint32_t w = 97, h = 61;
+  for (const bool ruido : {false, true}) {
+    ImagenDecodificada gris;
+    gris.ancho = w;
+    gris.alto = h;
+    gris.disposicion = Disposicion::Gris8;
+    for (std::uint32_t y = 0; y < h; ++y) {
+      for (std::uint32_t x = 0; x < w; ++x) {
+        const int dx = static_cast<int>(x % 32) - 16, dy = static_cast<int>(y % 30) - 15;
+        const bool anillo = dx * dx + dy * dy < 120 && dx * dx + dy * dy > 30;
+        const bool muesca = x < 9 && y > 20 && y < 25;
+        bool figura = anillo || muesca || (x > 80 && y > 40);
+        if (ruido && azar() % 3 == 0) figura = !figura;
+        gris.muestras.push_back(static_cast<std::uint8_t>((figura ? 20 : 200) + x % 9));
+      }
+    }
+    ImagenDecodificada indices = gris, rgb = gris;
+    indices.disposicion = Disposicion::Rgb8;
+    indices.paleta.resize(256);
+    for (int v = 0; v < 256; ++v) {
+      indices.paleta[v] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(255 - v), 7, 255};
+    }
+    rgb.disposicion = Disposicion::Rgb8;
+    rgb.muestras.clear();
+    for (const std::uint8_t v : gris.muestras) rgb.muestras.insert(rgb.muestras.end(), {v, v, v});
+    for (const ImagenDecodificada* im : {&gris, &indices, &rgb}) {
+      for (const bool color : {false, true}) {
+        Opciones op;
+        op.color = color;
+        op.huecos = true;
+        const std::vector<std::uint8_t> sin_rellenar = mascara_de(extraer(*im, op));
+        std::vector<std::uint8_t> rellena = sin_rellenar;
+        mascara::rellenar_huecos(rellena, w, h);
+        op.huecos = false;
+        for (const bool invertir : {false, true}) {
+          op.invertir = invertir;
+          std::vector<std::uint8_t> esperada = rellena;
+          for (auto& v : esperada) v = static_cast<std::uint8_t>(v ^ invertir);
+          EXPECT_EQ(mascara_de(extraer(*im, op)), esperada)
+              << "ruido " << ruido << " disposicion " << static_cast<int>(im->disposicion) << " paleta "
+              << !im->paleta.empty() << " color " << color << " invertir " << invertir;
+        }
+      }
+    }
+  }
 }
 
 TEST(Conversion, Muestras16BitYFlotantes) {
