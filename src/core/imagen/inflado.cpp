@@ -148,11 +148,18 @@ bool construir_tabla(const std::uint8_t* longitudes, unsigned num, Alfabeto alfa
 }
 
 // Copies a match of `longitud` bytes from `distancia` back; may write up
-// to 15 bytes past the match.
+// to 31 bytes past the match (Inflador::HOLGURA).
 inline void copiar_coincidencia(std::uint8_t* o, std::size_t distancia, std::size_t longitud) noexcept {
   const std::uint8_t* s = o - distancia;
   std::uint8_t* const fin = o + longitud;
-  if (distancia >= 16) {
+  if (distancia >= 32) {
+    // The row above in a picture, mostly: 32 bytes a step.
+    do {
+      std::memcpy(o, s, 32);
+      o += 32;
+      s += 32;
+    } while (o < fin);
+  } else if (distancia >= 16) {
     do {
       std::memcpy(o, s, 16);
       o += 16;
