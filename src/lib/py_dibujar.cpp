@@ -33,10 +33,10 @@ enlace::Ref dibujar(PyObject* args, PyObject* kwargs) {
   const enlace::TextoUtf8 utf8 = enlace::texto_utf8(a[1], "texto");
   const std::string_view texto = utf8.vista();
   const Opciones o = convertir_opciones_dibujo<PARAMETROS>(a);
-  // Without colour the samples only become the mask: their channels may
-  // come in the file's order.
-  ImagenDecodificada decodificada = enlace::exigir(
-      cargar_para_silueta(imagen, enlace::hay_que_parar, o.color ? Orden::Rgb : Orden::Cualquiera));
+  // The samples only become the mask and the colours, which read them in
+  // either channel order: they may come in the file's.
+  ImagenDecodificada decodificada =
+      enlace::exigir(cargar_para_silueta(imagen, enlace::hay_que_parar, Orden::Cualquiera));
   return enlace::a_str(enlace::exigir(dibujar_texto(std::move(decodificada), texto, o)));
 }
 

@@ -338,7 +338,7 @@ ColoresRejilla calcular(const Silueta& silueta, std::uint64_t columnas, const Re
     if (silueta.colores.indexada()) {
       promediar_simple(silueta, g, solo_figura, resultado.celdas.data(), pixeles::Indice8{silueta.colores.paleta()});
     } else {
-      pixeles::con_lector(silueta.colores.disposicion(), [&](auto lector) {
+      silueta.colores.con_lector([&](auto lector) {
         promediar_simple(silueta, g, solo_figura, resultado.celdas.data(), lector);
       });
     }

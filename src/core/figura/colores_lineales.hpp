@@ -87,7 +87,7 @@ struct PorIndices {
 };
 
 // Calls f(fuente) with what a pixel of `colores` adds: PorIndices for a
-// palette's indices, PorMuestras of the samples' layout otherwise.
+// palette's indices, PorMuestras of the samples' reader otherwise.
 template <class F>
 void con_fuente(const ColoresPixeles& colores, const Tabla& tabla, F&& f) {
   if (colores.indexada()) {
@@ -95,9 +95,7 @@ void con_fuente(const ColoresPixeles& colores, const Tabla& tabla, F&& f) {
     f(por_indices);
     return;
   }
-  pixeles::con_lector(colores.disposicion(), [&](auto lector) {
-    f(PorMuestras<decltype(lector)>{&tabla});
-  });
+  colores.con_lector([&](auto lector) { f(PorMuestras<decltype(lector)>{&tabla}); });
 }
 
 inline std::uint8_t codificar(float suma, float divisor) {

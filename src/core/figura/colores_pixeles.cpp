@@ -36,7 +36,7 @@ ColoresPixeles ColoresPixeles::negros(std::size_t pixeles, const ColoresPixeles&
     }
   }
   return ColoresPixeles(BytesSinCeros(pixeles * bytes_por_pixel(forma.disposicion_), 0), forma.disposicion_,
-                        pixeles);
+                        pixeles, forma.azul_primero_);
 }
 
 Rgb ColoresPixeles::operator[](std::size_t i) const noexcept {
@@ -44,7 +44,7 @@ Rgb ColoresPixeles::operator[](std::size_t i) const noexcept {
     const Entrada& e = paleta_[muestras_[i]];
     return Rgb{e[0], e[1], e[2]};
   }
-  return pixeles::con_lector(disposicion_, [&](auto lector) {
+  return con_lector([&](auto lector) {
     using L = decltype(lector);
     const pixeles::Rgba p = L::leer(muestras_.data() + i * L::paso);
     return Rgb{p.r, p.g, p.b};
@@ -55,6 +55,7 @@ void ColoresPixeles::push_back(Rgb color) {
   if (pixeles_ == 0) {
     disposicion_ = Disposicion::Rgb8;
     paleta_.clear();
+    azul_primero_ = false;
   }
   if (disposicion_ != Disposicion::Rgb8 || indexada()) {
     throw std::logic_error("ColoresPixeles: push_back sobre muestras");

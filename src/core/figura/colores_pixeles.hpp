@@ -9,13 +9,15 @@
 
 #include "core/comun/bytes_sin_ceros.hpp"
 #include "core/comun/rgb.hpp"
+#include "core/figura/pixeles.hpp"
 #include "core/imagen/imagen.hpp"
 
 namespace tipomorfo {
 
 // The picture's colours, one Rgb per pixel, in one of three forms:
 // - the decoded samples kept in their own layout (a drawing in colour keeps
-//   its picture instead of copying three bytes a pixel out of it);
+//   its picture instead of copying three bytes a pixel out of it), 8-bit
+//   RGBA possibly blue first (azul_primero(): a 32-bit BMP's own rows);
 // - a palette picture's indices, one byte a pixel, with its 256-entry
 //   palette (indexada()): the colour of pixel i is paleta()[muestras()[i]],
 //   and disposicion() is the layout the picture has once expanded;
@@ -25,9 +27,11 @@ class ColoresPixeles {
   using Entrada = std::array<std::uint8_t, 4>;  // r, g, b, a
 
   ColoresPixeles() = default;
-  // Adopts the samples of `pixeles` pixels in layout `disposicion`.
-  ColoresPixeles(BytesSinCeros muestras, Disposicion disposicion, std::size_t pixeles) noexcept
-      : muestras_(std::move(muestras)), disposicion_(disposicion), pixeles_(pixeles) {}
+  // Adopts the samples of `pixeles` pixels in layout `disposicion`; with
+  // `azul_primero` (Rgba8 only) their bytes are blue, green, red, alpha.
+  ColoresPixeles(BytesSinCeros muestras, Disposicion disposicion, std::size_t pixeles,
+                 bool azul_primero = false) noexcept
+      : muestras_(std::move(muestras)), disposicion_(disposicion), pixeles_(pixeles), azul_primero_(azul_primero) {}
   // Adopts `pixeles` palette indices and their palette (exactly 256
   // entries, so that every byte is an index); `disposicion` is the layout
   // of the expanded picture.
@@ -48,6 +52,14 @@ class ColoresPixeles {
   void clear() noexcept;
 
   Disposicion disposicion() const noexcept { return disposicion_; }
+  bool azul_primero() const noexcept { return azul_primero_; }
+  // Calls f with the reader of the samples (pixeles::Bgra8 for blue-first
+  // ones, that of disposicion() otherwise); not for an indexed form.
+  template <class F>
+  decltype(auto) con_lector(F&& f) const {
+    if (azul_primero_) return f(pixeles::Bgra8{});
+    return pixeles::con_lector(disposicion_, f);
+  }
   bool indexada() const noexcept { return !paleta_.empty(); }
   // The 256 entries of an indexed form; nullptr for the others.
   const Entrada* paleta() const noexcept { return paleta_.empty() ? nullptr : paleta_.data(); }
@@ -63,6 +75,7 @@ class ColoresPixeles {
   std::vector<Entrada> paleta_;
   Disposicion disposicion_ = Disposicion::Rgb8;
   std::size_t pixeles_ = 0;
+  bool azul_primero_ = false;
 };
 
 }  // namespace tipomorfo

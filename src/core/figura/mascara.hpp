@@ -24,9 +24,8 @@ std::uint8_t elemento_ordenado(const std::uint64_t (&histograma)[256], std::uint
 
 // Distance of a colour to the background colour on the 0-255 scale, by the
 // single-precision formula. The mask itself reads it from TablaDistancias,
-// or on the vector paths has it computed from the samples (8-bit RGB,
-// mascara::distancias_rgb8) or from the sums of squares
-// (mascara::distancias_de_sumas).
+// or on the vector paths has it computed from the samples (8-bit RGB and
+// RGBA, mascara::distancias_rgb8 and mascara::distancias_rgba8_vectorial).
 std::uint8_t distancia(Rgb color, Rgb fondo) noexcept;
 
 // The distance depends only on the integer sum of squared channel

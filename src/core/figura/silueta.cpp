@@ -120,11 +120,12 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   // Palette indices and grey levels: one of 256 values a pixel.
   constexpr bool por_valor = std::is_same_v<L, pixeles::Gris8> || std::is_same_v<L, pixeles::Indice8>;
   // 8-bit RGBA looks at its alpha block by block while its distances are
-  // computed, so an opaque picture is read once instead of twice; its
-  // distance table is built once a first block is found opaque, so a
-  // picture with transparency in its first block never builds it.
-  // Blue-first samples go the same way, their sums taken against the
-  // background in their own order (a sum of squares has no order).
+  // computed, so an opaque picture is read once instead of twice; on the
+  // plain path its distance table is built once a first block is found
+  // opaque, so a picture with transparency in its first block never
+  // builds it. Blue-first samples go the same way, their distances taken
+  // against the background in their own order (a sum of squares has no
+  // order).
   constexpr bool rgba8 = std::is_same_v<L, pixeles::Rgba8> || std::is_same_v<L, pixeles::Bgra8>;
   constexpr bool rgb8 = std::is_same_v<L, pixeles::Rgb8>;
   constexpr bool azul_primero = std::is_same_v<L, pixeles::Bgra8>;
@@ -164,9 +165,9 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   // With one of 256 values a pixel, each value's distance is computed once
   // by the formula, and the table of every sum of squares (195,076 entries,
   // more than the pixels of a small picture) is not built at all. 8-bit RGB
-  // (from its samples) and RGBA (from its sums) have their distances
-  // computed on the vector paths, and build the table only on the plain
-  // one, at their first block.
+  // and RGBA have their distances computed straight from their samples on
+  // the vector paths, and build the table only on the plain one, at their
+  // first block.
   std::optional<mascara::TablaDistancias> distancia;
   std::uint8_t por_valor_tabla[256];
   if constexpr (por_valor) {
@@ -178,6 +179,10 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
   } else if constexpr (!rgba8 && !rgb8) {
     distancia.emplace(fondo);
   }
+  // Distances of a block of pixels, read whole before any is stored so
+  // that storing over the samples never overwrites a pixel still to be
+  // read.
+  constexpr std::size_t BLOQUE = 1024;
   // The distances of k sums of squares into d, from the table on the
   // plain path.
   auto distancias_por_tabla = [&](const std::uint32_t* sumas, std::size_t k, std::uint8_t* d) {
@@ -186,14 +191,20 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     const std::uint8_t* por_suma = distancia->por_suma();
     for (std::size_t j = 0; j < k; ++j) d[j] = por_suma[sumas[j]];
   };
-  auto de_sumas = [&](const std::uint32_t* sumas, std::size_t k, std::uint8_t* d) {
-    if (!mascara::distancias_de_sumas_vectorial(rapido::elegido(), sumas, k, d)) distancias_por_tabla(sumas, k, d);
+  // 8-bit RGBA has its distances computed straight from the samples on
+  // the vector paths as well, the smallest alpha of the pixels found in
+  // the same pass and returned; the plain path takes their sums, and their
+  // distances from the table once a block is found opaque.
+  auto distancias_rgba = [&](std::size_t desde, std::size_t k, std::uint8_t* d) {
+    std::uint8_t alfa;
+    const std::uint8_t* p = muestras + desde * 4;
+    if (mascara::distancias_rgba8_vectorial(rapido::elegido_con_avx512(), p, k, fondo_muestras, d, alfa)) return alfa;
+    std::uint32_t sumas[BLOQUE];
+    alfa = mascara::sumas_cuadrados_rgba8_simple(p, k, fondo_muestras, sumas);
+    if (alfa >= 250) distancias_por_tabla(sumas, k, d);
+    return alfa;
   };
 
-  // Distances of a block of pixels, read whole before any is stored so
-  // that storing over the samples never overwrites a pixel still to be
-  // read.
-  constexpr std::size_t BLOQUE = 1024;
   // 8-bit RGB has them computed straight from the samples on the vector
   // paths, each pixel's byte stored at its index once the pixel is read
   // (so over the samples as well), in pieces of two blocks: a piece's last
@@ -244,9 +255,7 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     for (std::size_t i = 0; i < n; i += BLOQUE) {
       const std::size_t k = std::min(BLOQUE, n - i);
       if constexpr (rgba8) {
-        std::uint32_t sumas[BLOQUE];
-        if (mascara::sumas_cuadrados_rgba8(muestras + i * 4, k, fondo_muestras, sumas) < 250) return mascara_de_alfa(i);
-        de_sumas(sumas, k, bloque);
+        if (distancias_rgba(i, k, bloque) < 250) return mascara_de_alfa(i);
         for (std::size_t j = 0; j < k; ++j) m[i + j] = bloque[j] > t;
         continue;
       }
@@ -300,9 +309,13 @@ void separar(L lector, const std::uint8_t* muestras, std::size_t ancho, std::siz
     for (std::size_t i = 0; i < n; i += BLOQUE) {
       const std::size_t k = std::min(BLOQUE, n - i);
       if constexpr (rgba8) {
-        std::uint32_t sumas[BLOQUE];
-        if (mascara::sumas_cuadrados_rgba8(muestras + i * 4, k, fondo_muestras, sumas) < 250) return mascara_de_alfa(i);
-        de_sumas(sumas, k, m + i);
+        // Stored in place, the first block's distances could land on
+        // alphas of its own pixels, which mascara_de_alfa still reads
+        // should the block hold transparency; a later block's distances
+        // end before its own pixels' bytes begin (i + BLOQUE ≤ 4i).
+        std::uint8_t* d = i == 0 ? bloque : m + i;
+        if (distancias_rgba(i, k, d) < 250) return mascara_de_alfa(i);
+        if (i == 0) std::memcpy(m, bloque, k);
       } else {
         distancias(i, k, bloque);
         std::memcpy(m + i, bloque, k);
@@ -353,9 +366,9 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   // palette entry, and keeps its indices and palette as its colours. On
   // the plain path it is expanded first and goes the way of its layout.
   if (!imagen.paleta.empty() && rapido::elegido() == rapido::Camino::Simple) expandir_paleta(imagen);
-  // Blue-first samples are read in place for the mask alone; the colours,
-  // and the plain path, take them red first.
-  if (imagen.bgr && (opciones.color || rapido::elegido() == rapido::Camino::Simple)) a_orden_rgb(imagen);
+  // Blue-first samples are read in place for the mask and kept as they
+  // are as the colours; the plain path takes them red first.
+  if (imagen.bgr && rapido::elegido() == rapido::Camino::Simple) a_orden_rgb(imagen);
   // Without a closing, a picture of one of 256 values a pixel never has its
   // mask stored: the table of its figure values goes to the hole fill by
   // runs, which looks the values up row by row.
@@ -409,7 +422,7 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
   // With colour the samples stay as the picture's colours; every other step
   // works on the mask alone.
   if (opciones.color && imagen.paleta.empty()) {
-    s.colores = ColoresPixeles(std::move(imagen.muestras), imagen.disposicion, n);
+    s.colores = ColoresPixeles(std::move(imagen.muestras), imagen.disposicion, n, imagen.bgr);
   } else if (opciones.color) {
     imagen.muestras.resize(n);
     s.colores = ColoresPixeles(std::move(imagen.muestras), std::move(imagen.paleta), imagen.disposicion, n);

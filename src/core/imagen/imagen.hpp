@@ -104,8 +104,9 @@ enum class Profundidad : bool { Completa, Ocho };
 // The channel order of 8-bit RGBA samples from cargar_imagen: always red
 // first (Rgb), or as the file holds them where that saves a conversion
 // (Cualquiera: a 32-bit BMP's blue-first rows are then read straight into
-// the samples, ImagenDecodificada::bgr), for a caller that reads them for
-// its mask alone. The plain path always gives red first.
+// the samples, ImagenDecodificada::bgr), for a caller that reads them
+// through extraer_silueta alone, whose mask and colours take either order.
+// The plain path always gives red first.
 enum class Orden : bool { Rgb, Cualquiera };
 
 // Resizes a picture-sized byte buffer to `bytes` bytes WITHOUT zeroing the
@@ -151,7 +152,7 @@ Resultado<ImagenDecodificada> cargar_imagen(const Imagen& imagen,
 
 // The picture as the silhouette reads it: palette pictures as indices,
 // 16-bit PNGs at 8 bits. What every drawing, analysis and animation loads;
-// a drawing without colour may take its channels in either order.
+// a drawing may take its channels in either order.
 inline Resultado<ImagenDecodificada> cargar_para_silueta(const Imagen& imagen,
                                                          const std::function<bool()>& hay_que_parar = {},
                                                          Orden orden = Orden::Rgb) {

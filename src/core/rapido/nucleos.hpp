@@ -37,6 +37,17 @@ std::uint8_t sumas_cuadrados_rgba8(const std::uint8_t* p, std::size_t n, Rgb fon
 std::uint8_t sumas_cuadrados_rgba8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo,
                                           std::uint32_t* s) noexcept;
 
+// The distances of n 8-bit RGBA pixels straight from the samples (alpha
+// not counted), as distancias_rgb8 for RGB, returning the smallest alpha
+// among them (255 for none), found in the same pass. `d` may be `p` itself
+// or lie before it (pixel i's byte is written at i once the pixel is read),
+// or must not overlap it. The vectorial one runs the chosen path and
+// returns true, with the smallest alpha in `alfa`, when it has one of its
+// own and the processor has it (false, writing nothing, otherwise).
+std::uint8_t distancias_rgba8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint8_t* d) noexcept;
+bool distancias_rgba8_vectorial(CaminoVectorial camino, const std::uint8_t* p, std::size_t n, Rgb fondo,
+                                std::uint8_t* d, std::uint8_t& alfa) noexcept;
+
 // Distance to the background colour on the 0-255 scale of a sum of squared
 // channel differences d (as a float, exact for every sum of three 8-bit
 // differences): √d × 255 / 441.7 in single precision, multiplied before

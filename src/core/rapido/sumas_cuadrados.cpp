@@ -5,9 +5,10 @@
 // multiply-add (integer arithmetic, exact), then take the distance of each
 // sum in the same registers, so that no sum is ever stored: the SSSE3 path
 // sixteen pixels a step, the AVX2 path thirty-two, the AVX-512 path
-// sixty-four; rapido::elegido_con_avx512() names the one taken. RGBA pixels have an AVX2 path of their own for their sums,
-// which also finds their smallest alpha, and their distances come from the
-// sums on the vector paths.
+// sixty-four; rapido::elegido_con_avx512() names the one taken. RGBA pixels
+// go the same way, four bytes a pixel split by masks instead of shuffles,
+// their smallest alpha found in the same pass; their sums alone (with an
+// AVX2 path) serve the plain path's table.
 #include <algorithm>
 #include <cstring>
 
@@ -52,6 +53,17 @@ std::uint8_t sumas_cuadrados_rgba8_simple(const std::uint8_t* p, std::size_t n, 
     const int dr = p[0] - fondo.r, dg = p[1] - fondo.g, db = p[2] - fondo.b;
     s[i] = static_cast<std::uint32_t>(dr * dr + dg * dg + db * db);
     alfa = std::min(alfa, p[3]);
+  }
+  return alfa;
+}
+
+std::uint8_t distancias_rgba8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint8_t* d) noexcept {
+  std::uint8_t alfa = 255;
+  for (std::size_t i = 0; i < n; ++i, p += 4) {
+    const int dr = p[0] - fondo.r, dg = p[1] - fondo.g, db = p[2] - fondo.b;
+    alfa = std::min(alfa, p[3]);
+    // Read before the store: d may be p itself.
+    d[i] = distancia_de_suma(static_cast<float>(dr * dr + dg * dg + db * db));
   }
   return alfa;
 }
@@ -316,8 +328,130 @@ __attribute__((target("avx2"))) std::uint8_t sumas_rgba_avx2(const std::uint8_t*
   return alfa;
 }
 
+// RGBA straight to distances, alpha checked in the same pass. Four pixels
+// of a 16-byte lane: masks split each pixel's 32 bits into the 16-bit
+// pairs (red, blue) and (green, 0), so one multiply-add of each pair's
+// differences with themselves gives dr² + db² and dg², with no shuffle.
+// The same lanes on 128, 256 and 512 bits; each step reads its pixels
+// whole before it stores their distances, which end at byte i + m, never
+// past the 4i the step read from, so d may be p itself or lie before it.
+// The smallest alpha is the smallest alpha byte of the bytewise minimum
+// of every pixel read.
+struct SumasRgba128 {
+  __m128i bajo, verde, f_rb, f_g;
+
+  __attribute__((target("sse2"))) explicit SumasRgba128(Rgb fondo) noexcept
+      : bajo(_mm_set1_epi32(0x00FF00FF)),
+        verde(_mm_set1_epi32(0x000000FF)),
+        f_rb(_mm_set1_epi32(static_cast<int>(fondo.r | (std::uint32_t{fondo.b} << 16)))),
+        f_g(_mm_set1_epi32(fondo.g)) {}
+
+  __attribute__((target("sse2"))) __m128i operator()(__m128i v) const noexcept {
+    const __m128i d_rb = _mm_sub_epi16(_mm_and_si128(v, bajo), f_rb);
+    const __m128i d_g = _mm_sub_epi16(_mm_and_si128(_mm_srli_epi32(v, 8), verde), f_g);
+    return _mm_add_epi32(_mm_madd_epi16(d_rb, d_rb), _mm_madd_epi16(d_g, d_g));
+  }
+};
+
+// The smallest alpha of n bytes that are a bytewise minimum of pixels:
+// the smallest of their alpha bytes.
+inline std::uint8_t alfa_de(const std::uint8_t* bytes, std::size_t n) noexcept {
+  std::uint8_t alfa = 255;
+  for (std::size_t j = 3; j < n; j += 4) alfa = std::min(alfa, bytes[j]);
+  return alfa;
+}
+
+__attribute__((target("sse2"))) std::uint8_t distancias_rgba8_sse2(const std::uint8_t* p, std::size_t n, Rgb fondo,
+                                                                  std::uint8_t* d) noexcept {
+  const SumasRgba128 sumas(fondo);
+  __m128i menor = _mm_set1_epi8(-1);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16, p += 64) {
+    __builtin_prefetch(p + ADELANTO);
+    const __m128i v0 = cargar_128(p), v1 = cargar_128(p + 16), v2 = cargar_128(p + 32), v3 = cargar_128(p + 48);
+    menor = _mm_min_epu8(menor, _mm_min_epu8(_mm_min_epu8(v0, v1), _mm_min_epu8(v2, v3)));
+    const __m128i a = _mm_packs_epi32(cuatro_distancias(sumas(v0)), cuatro_distancias(sumas(v1)));
+    const __m128i b = _mm_packs_epi32(cuatro_distancias(sumas(v2)), cuatro_distancias(sumas(v3)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(a, b));
+  }
+  std::uint8_t bytes[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), menor);
+  return std::min(alfa_de(bytes, 16), distancias_rgba8_simple(p, n - i, fondo, d + i));
+}
+
+__attribute__((target("avx2,fma"))) std::uint8_t distancias_rgba8_avx2(const std::uint8_t* p, std::size_t n,
+                                                                      Rgb fondo, std::uint8_t* d) noexcept {
+  const SumasRgba128 s(fondo);
+  const __m256i bajo = _mm256_broadcastsi128_si256(s.bajo), verde = _mm256_broadcastsi128_si256(s.verde);
+  const __m256i f_rb = _mm256_broadcastsi128_si256(s.f_rb), f_g = _mm256_broadcastsi128_si256(s.f_g);
+  auto sumas = [&](__m256i v) __attribute__((target("avx2"))) {
+    const __m256i d_rb = _mm256_sub_epi16(_mm256_and_si256(v, bajo), f_rb);
+    const __m256i d_g = _mm256_sub_epi16(_mm256_and_si256(_mm256_srli_epi32(v, 8), verde), f_g);
+    return _mm256_add_epi32(_mm256_madd_epi16(d_rb, d_rb), _mm256_madd_epi16(d_g, d_g));
+  };
+  __m256i menor = _mm256_set1_epi8(-1);
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32, p += 128) {
+    __builtin_prefetch(p + ADELANTO);
+    __builtin_prefetch(p + ADELANTO + 64);
+    const __m256i v0 = cargar_256(p), v1 = cargar_256(p + 32), v2 = cargar_256(p + 64), v3 = cargar_256(p + 96);
+    menor = _mm256_min_epu8(menor, _mm256_min_epu8(_mm256_min_epu8(v0, v1), _mm256_min_epu8(v2, v3)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                        empaquetar(ocho_distancias(sumas(v0)), ocho_distancias(sumas(v1)),
+                                   ocho_distancias(sumas(v2)), ocho_distancias(sumas(v3))));
+  }
+  std::uint8_t bytes[32];
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes), menor);
+  return std::min(alfa_de(bytes, 32), distancias_rgba8_sse2(p, n - i, fondo, d + i));
+}
+
+// Sixty-four pixels a step, ordered as the RGB kernel's.
+__attribute__((target("avx512f,avx512bw"))) std::uint8_t distancias_rgba8_avx512(const std::uint8_t* p,
+                                                                                std::size_t n, Rgb fondo,
+                                                                                std::uint8_t* d) noexcept {
+  const SumasRgba128 s(fondo);
+  const __m512i bajo = _mm512_broadcast_i32x4(s.bajo), verde = _mm512_broadcast_i32x4(s.verde);
+  const __m512i f_rb = _mm512_broadcast_i32x4(s.f_rb), f_g = _mm512_broadcast_i32x4(s.f_g);
+  auto sumas = [&](__m512i v) __attribute__((target("avx512f,avx512bw"))) {
+    const __m512i d_rb = _mm512_sub_epi16(_mm512_and_si512(v, bajo), f_rb);
+    const __m512i d_g = _mm512_sub_epi16(_mm512_and_si512(_mm512_srli_epi32(v, 8), verde), f_g);
+    return _mm512_add_epi32(_mm512_madd_epi16(d_rb, d_rb), _mm512_madd_epi16(d_g, d_g));
+  };
+  const __m512i orden = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  __m512i menor = _mm512_set1_epi8(-1);
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64, p += 256) {
+    for (std::size_t b = 0; b < 256; b += 64) __builtin_prefetch(p + ADELANTO + b);
+    const __m512i v0 = _mm512_loadu_si512(p), v1 = _mm512_loadu_si512(p + 64), v2 = _mm512_loadu_si512(p + 128),
+                  v3 = _mm512_loadu_si512(p + 192);
+    menor = _mm512_min_epu8(menor, _mm512_min_epu8(_mm512_min_epu8(v0, v1), _mm512_min_epu8(v2, v3)));
+    const __m512i a = _mm512_packus_epi32(dieciseis_distancias(sumas(v0)), dieciseis_distancias(sumas(v1)));
+    const __m512i b = _mm512_packus_epi32(dieciseis_distancias(sumas(v2)), dieciseis_distancias(sumas(v3)));
+    _mm512_storeu_si512(d + i, _mm512_permutexvar_epi32(orden, _mm512_packus_epi16(a, b)));
+  }
+  std::uint8_t bytes[64];
+  _mm512_storeu_si512(bytes, menor);
+  return std::min(alfa_de(bytes, 64), distancias_rgba8_avx2(p, n - i, fondo, d + i));
+}
+
 }  // namespace
 #endif
+
+bool distancias_rgba8_vectorial(CaminoVectorial camino, const std::uint8_t* p, std::size_t n, Rgb fondo,
+                                std::uint8_t* d, std::uint8_t& alfa) noexcept {
+#if TM_X86
+  if (!rapido::disponible(camino)) return false;
+  switch (camino) {
+    case CaminoVectorial::Avx512: alfa = distancias_rgba8_avx512(p, n, fondo, d); return true;
+    case CaminoVectorial::Avx2: alfa = distancias_rgba8_avx2(p, n, fondo, d); return true;
+    case CaminoVectorial::Ssse3: alfa = distancias_rgba8_sse2(p, n, fondo, d); return true;
+    case CaminoVectorial::Simple: break;
+  }
+#else
+  (void)camino, (void)p, (void)n, (void)fondo, (void)d, (void)alfa;
+#endif
+  return false;
+}
 
 bool distancias_rgb8_vectorial(CaminoVectorial camino, const std::uint8_t* p, std::size_t n, Rgb fondo,
                                std::uint8_t* d) noexcept {

@@ -97,8 +97,12 @@ Desenlace ejecutar(const Argumentos& a, const Entorno& entorno) {
   if (auto* fin = std::get_if<Desenlace>(&texto_o_fin)) return std::move(*fin);
   std::optional<std::string> texto = std::move(std::get<std::optional<std::string>>(texto_o_fin));
 
-  // The picture after the text, so that a text error is reported first.
-  auto imagen = cargar_para_silueta(Imagen{Imagen::Ruta{sistema::ruta_nativa(*a.ruta_imagen)}}, entorno.hay_que_parar);
+  // The picture after the text, so that a text error is reported first. A
+  // drawing reads it through its silhouette alone, in either channel
+  // order; the rest take it red first.
+  const Orden orden = a.comando == Comando::Dibujar ? Orden::Cualquiera : Orden::Rgb;
+  auto imagen = cargar_para_silueta(Imagen{Imagen::Ruta{sistema::ruta_nativa(*a.ruta_imagen)}},
+                                    entorno.hay_que_parar, orden);
   if (!imagen) {
     if (imagen.error().imagen().interrumpida) return Interrumpido{};
     return fallo(imagen.error());

@@ -454,6 +454,131 @@ TEST(CaminosRapidos, DistanciasRgbIgualQueLasSimples) {
   }
 }
 
+// RGBA distances on `camino` for n pixels from p (four bytes each), into
+// a buffer of their own or over the pixels themselves, and the smallest
+// alpha; nullopt when the processor lacks the path. Bytes past the n
+// distances must stay as they were.
+std::optional<std::uint8_t> distancias_rgba8_en(mascara::CaminoVectorial camino, const std::vector<std::uint8_t>& pixeles,
+                                                std::size_t n, Rgb fondo, bool encima, std::vector<std::uint8_t>& d) {
+  std::vector<std::uint8_t> p = pixeles;
+  std::vector<std::uint8_t> aparte(n + 70, 0xA5);
+  std::uint8_t* destino = encima ? p.data() : aparte.data();
+  std::uint8_t alfa = 0;
+  if (camino == mascara::CaminoVectorial::Simple) {
+    alfa = mascara::distancias_rgba8_simple(p.data(), n, fondo, destino);
+  } else if (!mascara::distancias_rgba8_vectorial(camino, p.data(), n, fondo, destino, alfa)) {
+    return std::nullopt;
+  }
+  if (encima) {
+    EXPECT_TRUE(std::equal(p.begin() + static_cast<std::ptrdiff_t>(n), p.end(),
+                           pixeles.begin() + static_cast<std::ptrdiff_t>(n)))
+        << "bytes past the distances, camino " << static_cast<int>(camino);
+  } else {
+    EXPECT_TRUE(std::all_of(aparte.begin() + static_cast<std::ptrdiff_t>(n), aparte.end(),
+                            [](std::uint8_t v) { return v == 0xA5; }))
+        << "bytes past the distances, camino " << static_cast<int>(camino);
+  }
+  d.assign(destino, destino + n);
+  return alfa;
+}
+
+TEST(CaminosRapidos, DistanciasRgbaIgualQueLaFormulaEnCadaSuma) {
+  // Every sum of squares three channels can make, as RGBA pixels with
+  // random alphas of 250 and more, against black and against white, whole
+  // and in pieces of lengths around every step, elsewhere and in place.
+  std::mt19937 azar(27);
+  std::vector<std::uint8_t> pixeles, espejo;
+  std::vector<std::uint8_t> esperada;
+  std::vector<bool> vista(mascara::TablaDistancias::SUMAS);
+  for (int r = 0; r < 256; ++r) {
+    for (int g = 0; g <= r; ++g) {
+      for (int b = 0; b <= g; ++b) {
+        const int s = r * r + g * g + b * b;
+        if (vista[s]) continue;
+        vista[s] = true;
+        const auto a = static_cast<std::uint8_t>(250 + azar() % 6);
+        pixeles.insert(pixeles.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                       static_cast<std::uint8_t>(b), a});
+        espejo.insert(espejo.end(), {static_cast<std::uint8_t>(255 - r), static_cast<std::uint8_t>(255 - g),
+                                     static_cast<std::uint8_t>(255 - b), a});
+        esperada.push_back(mascara::TablaDistancias::por_formula(static_cast<std::size_t>(s)));
+      }
+    }
+  }
+  const std::size_t n = esperada.size();
+  std::uint8_t menor = 255;
+  for (std::size_t i = 0; i < n; ++i) menor = std::min(menor, pixeles[4 * i + 3]);
+  for (const auto camino : CAMINOS_RGB) {
+    for (const auto& [p, fondo] : {std::pair{&pixeles, Rgb{0, 0, 0}}, {&espejo, Rgb{255, 255, 255}}}) {
+      for (const bool encima : {false, true}) {
+        std::vector<std::uint8_t> d;
+        const auto alfa = distancias_rgba8_en(camino, *p, n, fondo, encima, d);
+        if (!alfa) continue;
+        EXPECT_EQ(*alfa, menor) << "camino " << static_cast<int>(camino);
+        ASSERT_EQ(d, esperada) << "camino " << static_cast<int>(camino) << " fondo " << int{fondo.r} << " encima "
+                               << encima;
+      }
+      std::vector<std::uint8_t> d(n, 0);
+      bool hecho = true;
+      for (std::size_t desde = 0, k = 0; desde < n && hecho; desde += k) {
+        k = std::min(n - desde, std::size_t{1} + desde % 131);
+        const std::uint8_t* q = p->data() + 4 * desde;
+        std::uint8_t alfa = 0;
+        if (camino == mascara::CaminoVectorial::Simple) {
+          alfa = mascara::distancias_rgba8_simple(q, k, fondo, d.data() + desde);
+        } else {
+          hecho = mascara::distancias_rgba8_vectorial(camino, q, k, fondo, d.data() + desde, alfa);
+        }
+        if (hecho) {
+          ASSERT_GE(alfa, 250) << desde;
+        }
+      }
+      if (hecho) {
+        ASSERT_EQ(d, esperada) << "in pieces, camino " << static_cast<int>(camino);
+      }
+    }
+  }
+}
+
+TEST(CaminosRapidos, DistanciasRgbaYSuAlfaIgualQueLasSimples) {
+  // Random pixels for lengths around every path's step, the smallest alpha
+  // in each position in turn (among the first and the last pixels, where
+  // the steps and the leftover pixels meet) or none under 255; the plain
+  // twin against the RGB one on the same colours.
+  std::mt19937 azar(28);
+  for (std::size_t n : {0, 1, 3, 15, 16, 17, 31, 32, 33, 63, 64, 65, 66, 127, 128, 130, 1024, 1031}) {
+    std::vector<std::uint8_t> rgb(3 * n), rgba;
+    for (auto& v : rgb) v = static_cast<std::uint8_t>(azar());
+    if (n >= 2) rgb[0] = rgb[1] = rgb[2] = 0, rgb[3] = rgb[4] = rgb[5] = 255;
+    for (std::size_t i = 0; i < n; ++i) rgba.insert(rgba.end(), {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 255});
+    std::vector<std::size_t> posiciones;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i < 70 || i + 70 >= n) posiciones.push_back(i);
+    }
+    posiciones.push_back(n);  // none under 255
+    for (const Rgb fondo : {Rgb{0, 0, 0}, Rgb{255, 255, 255}, Rgb{17, 200, 99}}) {
+      std::vector<std::uint8_t> de_rgb(n);
+      mascara::distancias_rgb8_simple(rgb.data(), n, fondo, de_rgb.data());
+      for (const std::size_t menor : posiciones) {
+        for (std::size_t i = 0; i < n; ++i) {
+          rgba[4 * i + 3] = static_cast<std::uint8_t>(i == menor ? 3 : menor < n ? 200 + i % 50 : 255);
+        }
+        for (const auto camino : CAMINOS_RGB) {
+          for (const bool encima : {false, true}) {
+            std::vector<std::uint8_t> d;
+            const auto alfa = distancias_rgba8_en(camino, rgba, n, fondo, encima, d);
+            if (!alfa) continue;
+            const std::string caso = std::to_string(n) + " menor " + std::to_string(menor) + " camino " +
+                                     std::to_string(static_cast<int>(camino)) + " encima " + std::to_string(encima);
+            ASSERT_EQ(*alfa, menor < n ? 3 : 255) << caso;
+            ASSERT_EQ(d, de_rgb) << caso;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(CaminosRapidos, FiguraPorValorIgualQueLaSimple) {
   // Tables of random bits, empty and full, and tables with one value in
   // figure at each edge of the four 64-value quarters; lengths around the
@@ -938,7 +1063,8 @@ TEST(CaminosRapidos, MascaraAzulPrimeroIgualQueRojoPrimero) {
   // and must give the mask of the same picture red first: on a background
   // whose red and blue differ, so that a channel taken for the other shows,
   // opaque and with transparency from the first row, the first block and
-  // mid-picture; without colour, and with it (the colours red first).
+  // mid-picture; without colour, and with it (the colours kept blue first
+  // on the vector paths, red first on the plain one).
   std::mt19937 azar(26);
   const int w = 300, h = 260, n = w * h;
   ImagenDecodificada rojo;
@@ -963,7 +1089,7 @@ TEST(CaminosRapidos, MascaraAzulPrimeroIgualQueRojoPrimero) {
     ImagenDecodificada azul = im;
     azul.bgr = true;
     for (int i = 0; i < n; ++i) std::swap(azul.muestras[4 * std::size_t(i)], azul.muestras[4 * std::size_t(i) + 2]);
-    for (auto camino : {rapido::Camino::Simple, rapido::Camino::Ssse3, rapido::Camino::Avx2}) {
+    for (auto camino : {rapido::Camino::Simple, rapido::Camino::Ssse3, rapido::Camino::Avx2, rapido::Camino::Avx512}) {
       if (!rapido::disponible(camino)) continue;
       rapido::CaminoForzado forzado(camino);
       for (const bool color : {false, true}) {
@@ -982,6 +1108,22 @@ TEST(CaminosRapidos, MascaraAzulPrimeroIgualQueRojoPrimero) {
             const Rgb a = de_azul->colores[i], b = de_rojo->colores[i];
             ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << caso << " pixel " << i;
           }
+          if (!color) continue;
+          // Kept blue first on the vector paths, the colours give every
+          // cell's colour the red-first ones do, on both twins.
+          EXPECT_EQ(de_azul->colores.azul_primero(), camino != rapido::Camino::Simple) << caso;
+          for (const std::uint64_t columnas : {7, 40}) {
+            const Rejilla rejilla = rejilla_en(*de_rojo, columnas);
+            const auto celdas = colores_de_celdas(*de_rojo, columnas, &rejilla).celdas;
+            EXPECT_EQ(colores_de_celdas(*de_azul, columnas, &rejilla).celdas, celdas) << caso;
+            EXPECT_EQ(colores_de_celdas_simple(*de_azul, columnas, &rejilla).celdas, celdas) << caso;
+          }
+          // Black pixels in their form, one pixel copied over: read as it was.
+          ColoresPixeles negros = ColoresPixeles::negros(3, de_azul->colores);
+          negros.copiar_pixel(1, de_azul->colores, 4321);
+          const Rgb c = negros[1], esperado = de_rojo->colores[4321], cero = negros[0];
+          EXPECT_TRUE(c.r == esperado.r && c.g == esperado.g && c.b == esperado.b) << caso;
+          EXPECT_TRUE(cero.r == 0 && cero.g == 0 && cero.b == 0) << caso;
         }
       }
     }
