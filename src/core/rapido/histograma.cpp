@@ -232,6 +232,100 @@ __attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*part
   _mm256_zeroupper();
   contar_partes(partes, num_partes, d + j, n - j);
 }
+
+// The AVX-512 count, block by block and mostly without a branch. A block
+// whose 64 bytes lie in a window of 24 values (three groups of eight, the
+// first a multiple of eight, placed from the block's first byte so that at
+// least eight values either side of it are in; 89 % of the blocks of the
+// bench's grey photo span 15 values or fewer) is counted whatever its runs:
+// - each byte becomes, for each group, one bit among eight (a look-up of
+//   its value in the window, zero for the other groups);
+// - the eight bytes of each 8-byte group are transposed as an 8x8 matrix of
+//   bits (GF2P8AFFINEQB against the identity, rows reversed, which does not
+//   change a count): byte k of each quadword then holds which of its bytes
+//   are value k of the group;
+// - the bytes are gathered so that each quadword holds value k's byte of
+//   every quadword (VPERMB), and its population count (VPOPCNTQ) is value
+//   k's count in the block, added as eight 64-bit counts at once to the
+//   eight values of the group.
+// The three additions go into the parts in turns of four, so that blocks in
+// a row of the same values do not wait on each other's sums. Any other block
+// (values far apart: edges, a palette's indices, noise) is counted run by
+// run, or byte by byte past 24 runs. On the bench's 3 MP grey photo this
+// takes the count from 0.35 to 0.1 ms.
+constexpr unsigned VENTANA = 24;
+// Windows a block at most.
+constexpr int VENTANAS = 3;
+
+// Byte i of group g's look-up: the bit of value 8g + i mod 8 where i is in
+// the group, zero elsewhere.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i bits_del_grupo(unsigned g) noexcept {
+  alignas(64) std::uint8_t t[64] = {};
+  for (unsigned i = 8 * g; i < 8 * g + 8; ++i) t[i] = static_cast<std::uint8_t>(1u << (i & 7));
+  return _mm512_load_si512(t);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi,gfni,avx512vpopcntdq,popcnt,bmi"))) void contar_avx512(
+    std::uint64_t (*partes)[256], std::size_t num_partes, const std::uint8_t* d, std::size_t n) noexcept {
+  const __m512i grupo0 = bits_del_grupo(0), grupo1 = bits_del_grupo(1), grupo2 = bits_del_grupo(2);
+  // Rows of the identity, for the transposition.
+  const __m512i identidad = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201ull));
+  // Byte 8k + q of the gathering is byte 8q + k.
+  alignas(64) std::uint8_t reunir[64];
+  for (unsigned i = 0; i < 64; ++i) {
+    reunir[i] = static_cast<std::uint8_t>((i & 7) * 8 + i / 8);
+  }
+  const __m512i reunion = _mm512_load_si512(reunir);
+  const __m512i ventana = _mm512_set1_epi8(static_cast<char>(VENTANA));
+  unsigned turno = 0;
+  // The bytes of `cuales` in the window from `desde` (a multiple of eight,
+  // at most 256 − VENTANA) counted into the next part; `rel` their values
+  // less `desde`. A byte outside `cuales` adds nothing (its bits are zero).
+  auto contar_ventana = [&](__m512i rel, std::uint64_t cuales, unsigned desde) __attribute__((target(
+                            "avx512f,avx512bw,avx512vbmi,gfni,avx512vpopcntdq"))) {
+    std::uint64_t* h = partes[turno] + desde;
+    turno = (turno + 1) & 3;
+    auto grupo = [&](__m512i bits, std::uint64_t* hg) __attribute__((target(
+                     "avx512f,avx512bw,avx512vbmi,gfni,avx512vpopcntdq"))) {
+      const __m512i uno = _mm512_maskz_permutexvar_epi8(cuales, rel, bits);
+      const __m512i traspuesta = _mm512_gf2p8affine_epi64_epi8(identidad, uno, 0);
+      const __m512i cuentas = _mm512_popcnt_epi64(_mm512_permutexvar_epi8(reunion, traspuesta));
+      _mm512_storeu_si512(hg, _mm512_add_epi64(_mm512_loadu_si512(hg), cuentas));
+    };
+    grupo(grupo0, h);
+    grupo(grupo1, h + 8);
+    grupo(grupo2, h + 16);
+  };
+  // The window from a multiple of eight around `v`.
+  auto ventana_de = [](unsigned v) {
+    const unsigned primero = v & ~7u;
+    return primero < 8 ? 0 : primero > 256 - VENTANA + 8 ? 256 - VENTANA : primero - 8;
+  };
+  std::size_t j = 0;
+  for (; j + 64 <= n; j += 64) {
+    const __m512i a = _mm512_loadu_si512(d + j);
+    unsigned desde = ventana_de(d[j]);
+    __m512i rel = _mm512_sub_epi8(a, _mm512_set1_epi8(static_cast<char>(desde)));
+    std::uint64_t cuales = _mm512_cmplt_epu8_mask(rel, ventana);
+    contar_ventana(rel, cuales, desde);
+    std::uint64_t quedan = ~cuales;
+    // The rest (an edge between two or three levels, a palette's indices
+    // far apart, noise): one more window around the first byte left, up to
+    // VENTANAS in all, then the bytes still left one at a time.
+    for (int w = 1; quedan != 0 && w < VENTANAS; ++w) {
+      desde = ventana_de(d[j + static_cast<std::size_t>(__builtin_ctzll(quedan))]);
+      rel = _mm512_sub_epi8(a, _mm512_set1_epi8(static_cast<char>(desde)));
+      cuales = _mm512_mask_cmplt_epu8_mask(quedan, rel, ventana);
+      contar_ventana(rel, cuales, desde);
+      quedan &= ~cuales;
+    }
+    for (unsigned parte = 4; quedan != 0; quedan &= quedan - 1, parte = 4 + ((parte + 1) & 3)) {
+      ++partes[parte][d[j + static_cast<std::size_t>(__builtin_ctzll(quedan))]];
+    }
+  }
+  _mm256_zeroupper();
+  contar_partes(partes, num_partes, d + j, n - j);
+}
 #endif
 
 }  // namespace
@@ -247,6 +341,10 @@ bool HistogramaBytes::contar_vectorial(CaminoVectorial camino, const std::uint8_
     contar_avx2(partes_, PARTES, d, n);
     return true;
   }
+  if (camino == CaminoVectorial::Avx512 && rapido::disponible(camino) && rapido::con_bits_avx512()) {
+    contar_avx512(partes_, PARTES, d, n);
+    return true;
+  }
 #else
   (void)d, (void)n;
 #endif
@@ -255,7 +353,10 @@ bool HistogramaBytes::contar_vectorial(CaminoVectorial camino, const std::uint8_
 }
 
 void HistogramaBytes::contar(const std::uint8_t* d, std::size_t n) noexcept {
-  if (!contar_vectorial(rapido::elegido(), d, n)) contar_simple(d, n);
+  const CaminoVectorial camino = rapido::elegido_con_avx512();
+  if (contar_vectorial(camino, d, n)) return;
+  if (camino != CaminoVectorial::Avx2 && contar_vectorial(CaminoVectorial::Avx2, d, n)) return;
+  contar_simple(d, n);
 }
 
 void HistogramaBytes::total(std::uint64_t (&histograma)[256]) const noexcept {
