@@ -167,9 +167,44 @@ __attribute__((target("avx2,popcnt"))) inline void contar_bloque(std::uint64_t (
 // The run under way when a stretch starts is carried from the one before
 // it: its start (desde) and its value. The stretch loop leaves a byte
 // behind it, so that the byte just past a block is always there to read.
+constexpr std::size_t BLOQUES = 16, TRAMO = 64 * BLOQUES;
+
+// The stretch from d + j counted as one stream of runs, the run under way
+// (desde, valor) carried in and out; returns the stretch's runs.
+__attribute__((target("avx2,popcnt,bmi"), always_inline)) inline unsigned tramo_de_tramos(
+    std::uint64_t (*partes)[256], const std::uint8_t* d, std::size_t j, std::size_t& desde,
+    std::uint8_t& valor) noexcept {
+  // The starts first, then the steps: a step loop that ends after a
+  // wrong guess then has the next block's starts at hand. Blocks
+  // without a start (the run under way goes on through them) are left
+  // out of the steps.
+  unsigned tramos = 0;
+  std::uint64_t inicios[BLOQUES];
+  std::uint32_t bases[BLOQUES];
+  std::size_t con_inicios = 0;
+  for (std::size_t k = 0; k < BLOQUES; ++k) {
+    __m256i a0, a1;
+    const std::uint64_t estos = ~cargar_bloque(d, j + 64 * k, a0, a1);
+    tramos += static_cast<unsigned>(__builtin_popcountll(estos));
+    inicios[con_inicios] = estos;
+    bases[con_inicios] = static_cast<std::uint32_t>(64 * k);
+    con_inicios += estos != 0;
+  }
+  for (std::size_t k = 0; k < con_inicios; ++k) {
+    const std::size_t base = j + bases[k];
+    std::uint64_t quedan = inicios[k];
+    paso_de_tramos(partes[4], d, base, quedan, desde, valor);
+    paso_de_tramos(partes[5], d, base, quedan, desde, valor);
+    paso_de_tramos(partes[6], d, base, quedan, desde, valor);
+    paso_de_tramos(partes[7], d, base, quedan, desde, valor);
+    while (quedan != 0) paso_de_tramos(partes[4], d, base, quedan, desde, valor);
+  }
+  return tramos;
+}
+
+// Past 24 runs a block (noise), each block counted by its kind.
 __attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*partes)[256], std::size_t num_partes,
                                                           const std::uint8_t* d, std::size_t n) noexcept {
-  constexpr std::size_t BLOQUES = 16, TRAMO = 64 * BLOQUES;
   // Runs a block, on average over a stretch, up to which the next stretch
   // is one stream (past it, noise or close to it, each block by its kind).
   constexpr unsigned TRAMOS_POR_BLOQUE = 24;
@@ -180,38 +215,14 @@ __attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*part
   // Runs of the stretch before, which chooses the way of the next one.
   unsigned tramos = 0;
   for (; j + TRAMO < n; j += TRAMO) {
-    const bool por_tramos = tramos <= TRAMOS_POR_BLOQUE * BLOQUES;
-    tramos = 0;
-    if (por_tramos) {
-      // The starts first, then the steps: a step loop that ends after a
-      // wrong guess then has the next block's starts at hand. Blocks
-      // without a start (the run under way goes on through them) are left
-      // out of the steps.
-      std::uint64_t inicios[BLOQUES];
-      std::uint32_t bases[BLOQUES];
-      std::size_t con_inicios = 0;
-      for (std::size_t k = 0; k < BLOQUES; ++k) {
-        __m256i a0, a1;
-        const std::uint64_t estos = ~cargar_bloque(d, j + 64 * k, a0, a1);
-        tramos += static_cast<unsigned>(__builtin_popcountll(estos));
-        inicios[con_inicios] = estos;
-        bases[con_inicios] = static_cast<std::uint32_t>(64 * k);
-        con_inicios += estos != 0;
-      }
-      for (std::size_t k = 0; k < con_inicios; ++k) {
-        const std::size_t base = j + bases[k];
-        std::uint64_t quedan = inicios[k];
-        paso_de_tramos(partes[4], d, base, quedan, desde, valor);
-        paso_de_tramos(partes[5], d, base, quedan, desde, valor);
-        paso_de_tramos(partes[6], d, base, quedan, desde, valor);
-        paso_de_tramos(partes[7], d, base, quedan, desde, valor);
-        while (quedan != 0) paso_de_tramos(partes[4], d, base, quedan, desde, valor);
-      }
+    if (tramos <= TRAMOS_POR_BLOQUE * BLOQUES) {
+      tramos = tramo_de_tramos(partes, d, j, desde, valor);
       continue;
     }
     // The run under way ends where the stretch starts; the stretch counts
     // all its own bytes, and the run under way after it is its last byte's.
     partes[0][valor] += j - desde;
+    tramos = 0;
     for (std::size_t base = j; base < j + TRAMO; base += 64) {
       __m256i a0, a1;
       const std::uint64_t iguales = cargar_bloque(d, base, a0, a1);
@@ -230,7 +241,7 @@ __attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*part
     contar_bloque(partes, num_partes, d + j, a0, a1, iguales, turno);
   }
   _mm256_zeroupper();
-  contar_partes(partes, num_partes, d + j, n - j);
+  contar_partes(partes, num_partes, d + n / 64 * 64, n % 64);
 }
 
 // The AVX-512 count, block by block and mostly without a branch. A block
@@ -250,12 +261,19 @@ __attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*part
 //   eight values of the group.
 // The three additions go into the parts in turns of four, so that blocks in
 // a row of the same values do not wait on each other's sums. Any other block
-// (values far apart: edges, a palette's indices, noise) is counted run by
-// run, or byte by byte past 24 runs. On the bench's 3 MP grey photo this
-// takes the count from 0.35 to 0.1 ms.
+// (values far apart: edges, a palette's indices, noise) is counted the same
+// way by one more window around its first byte left out, up to three, and
+// the bytes still left one at a time. Alone this cuts the count of the
+// bench's 3 MP grey photo from 0.41 to 0.25 ms but slows its palette
+// picture (0.16 to 0.21 ms: indices far apart fill few windows), so
+// stretches of few runs (up to TRAMOS_EN_VENTANAS a block on the stretch
+// before) are still one stream of runs, as contar_avx2 counts them: 3 MP
+// grey 0.42 -> 0.34 ms, palette unchanged (0.16).
 constexpr unsigned VENTANA = 24;
 // Windows a block at most.
 constexpr int VENTANAS = 3;
+// Runs a block up to which a stretch is one stream of runs.
+constexpr unsigned TRAMOS_EN_VENTANAS = 6;
 
 // Byte i of group g's look-up: the bit of value 8g + i mod 8 where i is in
 // the group, zero elsewhere.
@@ -289,7 +307,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,gfni,avx512vpopcntdq,popcnt,b
                      "avx512f,avx512bw,avx512vbmi,gfni,avx512vpopcntdq"))) {
       const __m512i uno = _mm512_maskz_permutexvar_epi8(cuales, rel, bits);
       const __m512i traspuesta = _mm512_gf2p8affine_epi64_epi8(identidad, uno, 0);
-      const __m512i cuentas = _mm512_popcnt_epi64(_mm512_permutexvar_epi8(reunion, traspuesta));
+      // (Masked by all ones: the unmasked form warns of an undefined source.)
+      const __m512i cuentas = _mm512_popcnt_epi64(_mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, reunion, traspuesta));
       _mm512_storeu_si512(hg, _mm512_add_epi64(_mm512_loadu_si512(hg), cuentas));
     };
     grupo(grupo0, h);
@@ -301,8 +320,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,gfni,avx512vpopcntdq,popcnt,b
     const unsigned primero = v & ~7u;
     return primero < 8 ? 0 : primero > 256 - VENTANA + 8 ? 256 - VENTANA : primero - 8;
   };
-  std::size_t j = 0;
-  for (; j + 64 <= n; j += 64) {
+  // A block by its windows.
+  auto contar_bloque512 = [&](std::size_t j) __attribute__((target(
+                              "avx512f,avx512bw,avx512vbmi,gfni,avx512vpopcntdq,popcnt,bmi"), always_inline)) {
     const __m512i a = _mm512_loadu_si512(d + j);
     unsigned desde = ventana_de(d[j]);
     __m512i rel = _mm512_sub_epi8(a, _mm512_set1_epi8(static_cast<char>(desde)));
@@ -322,9 +342,32 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,gfni,avx512vpopcntdq,popcnt,b
     for (unsigned parte = 4; quedan != 0; quedan &= quedan - 1, parte = 4 + ((parte + 1) & 3)) {
       ++partes[parte][d[j + static_cast<std::size_t>(__builtin_ctzll(quedan))]];
     }
+  };
+  // The stretches as contar_avx2's, those of more than TRAMOS_EN_VENTANAS
+  // runs a block by their blocks' windows.
+  std::size_t desde_tramo = 0;
+  std::uint8_t valor = n > 0 ? d[0] : 0;
+  std::size_t j = 0;
+  unsigned tramos = 0;
+  for (; j + TRAMO < n; j += TRAMO) {
+    if (tramos <= TRAMOS_EN_VENTANAS * BLOQUES) {
+      tramos = tramo_de_tramos(partes, d, j, desde_tramo, valor);
+      continue;
+    }
+    partes[0][valor] += j - desde_tramo;
+    tramos = 0;
+    for (std::size_t base = j; base < j + TRAMO; base += 64) {
+      const __m512i a = _mm512_loadu_si512(d + base), antes = _mm512_loadu_si512(d + base - (base != 0));
+      tramos += static_cast<unsigned>(__builtin_popcountll(~_mm512_cmpeq_epi8_mask(a, antes)));
+      contar_bloque512(base);
+    }
+    desde_tramo = j + TRAMO;
+    valor = d[j + TRAMO - 1];
   }
+  partes[0][valor] += j - desde_tramo;
+  for (; j + 64 <= n; j += 64) contar_bloque512(j);
   _mm256_zeroupper();
-  contar_partes(partes, num_partes, d + j, n - j);
+  contar_partes(partes, num_partes, d + n / 64 * 64, n % 64);
 }
 #endif
 
