@@ -1,11 +1,12 @@
-// Byte histogram: the plain count and the AVX2 block count. Grey levels,
-// palette indices and the distances of a picture to its background repeat
-// the byte before them for most of their bytes (seven in eight or more on
-// the pictures measured), so a block of 64 bytes is mostly one value, a few
-// neighbouring values or a few runs, each counted with a few vector
-// comparisons or one addition a run instead of 64 increments. A palette
-// picture's runs mostly span blocks (more than half its blocks hold no
-// start of a run): a run then costs one addition whatever its length.
+// Byte histogram: the plain count, the AVX2 block count and the AVX-512
+// count by windows of neighbouring values. Grey levels, palette indices and
+// the distances of a picture to its background repeat the byte before them
+// for most of their bytes (seven in eight or more on the pictures
+// measured), so a block of 64 bytes is mostly one value, a few neighbouring
+// values or a few runs, each counted with a few vector comparisons or one
+// addition a run instead of 64 increments. A palette picture's runs mostly
+// span blocks (more than half its blocks hold no start of a run): a run
+// then costs one addition whatever its length.
 #include "core/rapido/histograma.hpp"
 
 #if TM_X86
@@ -268,7 +269,11 @@ __attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*part
 // picture (0.16 to 0.21 ms: indices far apart fill few windows), so
 // stretches of few runs (up to TRAMOS_EN_VENTANAS a block on the stretch
 // before) are still one stream of runs, as contar_avx2 counts them: 3 MP
-// grey 0.42 -> 0.34 ms, palette unchanged (0.16).
+// grey 0.42 -> 0.34 ms, palette unchanged (0.16). Measured and left: the
+// blocks outside one window counted byte by byte (grey 0.36, palette 0.51:
+// equal bytes wait on each other's increments) or run by run (palette
+// 0.30, mispredicted); the choice of a stretch's way also by its blocks
+// outside one window or without a start (no better on both pictures).
 constexpr unsigned VENTANA = 24;
 // Windows a block at most.
 constexpr int VENTANAS = 3;
