@@ -8,6 +8,7 @@ struct Procesador {
   bool ssse3 = false;
   bool avx2 = false;
   bool avx512 = false;
+  bool bits_avx512 = false;  // VBMI, GFNI, VPOPCNTDQ
 };
 
 // The probe, made once.
@@ -20,6 +21,8 @@ const Procesador& procesador() noexcept {
     r.avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("popcnt") &&
              __builtin_cpu_supports("bmi") && r.ssse3;
     r.avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && r.avx2;
+    r.bits_avx512 = r.avx512 && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("gfni") &&
+                    __builtin_cpu_supports("avx512vpopcntdq");
 #endif
     return r;
   }();
@@ -67,6 +70,8 @@ Camino elegido_con_avx512() noexcept {
   static const Camino c = hasta(TOPE);
   return c;
 }
+
+bool con_bits_avx512() noexcept { return procesador().bits_avx512; }
 
 Camino elegido() noexcept {
   const Camino c = elegido_con_avx512();

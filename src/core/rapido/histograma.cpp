@@ -1,11 +1,12 @@
-// Byte histogram: the plain count and the AVX2 block count. Grey levels,
-// palette indices and the distances of a picture to its background repeat
-// the byte before them for most of their bytes (seven in eight or more on
-// the pictures measured), so a block of 64 bytes is mostly one value, a few
-// neighbouring values or a few runs, each counted with a few vector
-// comparisons or one addition a run instead of 64 increments. A palette
-// picture's runs mostly span blocks (more than half its blocks hold no
-// start of a run): a run then costs one addition whatever its length.
+// Byte histogram: the plain count, the AVX2 block count and the AVX-512
+// count by windows of neighbouring values. Grey levels, palette indices and
+// the distances of a picture to its background repeat the byte before them
+// for most of their bytes (seven in eight or more on the pictures
+// measured), so a block of 64 bytes is mostly one value, a few neighbouring
+// values or a few runs, each counted with a few vector comparisons or one
+// addition a run instead of 64 increments. A palette picture's runs mostly
+// span blocks (more than half its blocks hold no start of a run): a run
+// then costs one addition whatever its length.
 #include "core/rapido/histograma.hpp"
 
 #if TM_X86
@@ -167,9 +168,44 @@ __attribute__((target("avx2,popcnt"))) inline void contar_bloque(std::uint64_t (
 // The run under way when a stretch starts is carried from the one before
 // it: its start (desde) and its value. The stretch loop leaves a byte
 // behind it, so that the byte just past a block is always there to read.
+constexpr std::size_t BLOQUES = 16, TRAMO = 64 * BLOQUES;
+
+// The stretch from d + j counted as one stream of runs, the run under way
+// (desde, valor) carried in and out; returns the stretch's runs.
+__attribute__((target("avx2,popcnt,bmi"), always_inline)) inline unsigned tramo_de_tramos(
+    std::uint64_t (*partes)[256], const std::uint8_t* d, std::size_t j, std::size_t& desde,
+    std::uint8_t& valor) noexcept {
+  // The starts first, then the steps: a step loop that ends after a
+  // wrong guess then has the next block's starts at hand. Blocks
+  // without a start (the run under way goes on through them) are left
+  // out of the steps.
+  unsigned tramos = 0;
+  std::uint64_t inicios[BLOQUES];
+  std::uint32_t bases[BLOQUES];
+  std::size_t con_inicios = 0;
+  for (std::size_t k = 0; k < BLOQUES; ++k) {
+    __m256i a0, a1;
+    const std::uint64_t estos = ~cargar_bloque(d, j + 64 * k, a0, a1);
+    tramos += static_cast<unsigned>(__builtin_popcountll(estos));
+    inicios[con_inicios] = estos;
+    bases[con_inicios] = static_cast<std::uint32_t>(64 * k);
+    con_inicios += estos != 0;
+  }
+  for (std::size_t k = 0; k < con_inicios; ++k) {
+    const std::size_t base = j + bases[k];
+    std::uint64_t quedan = inicios[k];
+    paso_de_tramos(partes[4], d, base, quedan, desde, valor);
+    paso_de_tramos(partes[5], d, base, quedan, desde, valor);
+    paso_de_tramos(partes[6], d, base, quedan, desde, valor);
+    paso_de_tramos(partes[7], d, base, quedan, desde, valor);
+    while (quedan != 0) paso_de_tramos(partes[4], d, base, quedan, desde, valor);
+  }
+  return tramos;
+}
+
+// Past 24 runs a block (noise), each block counted by its kind.
 __attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*partes)[256], std::size_t num_partes,
                                                           const std::uint8_t* d, std::size_t n) noexcept {
-  constexpr std::size_t BLOQUES = 16, TRAMO = 64 * BLOQUES;
   // Runs a block, on average over a stretch, up to which the next stretch
   // is one stream (past it, noise or close to it, each block by its kind).
   constexpr unsigned TRAMOS_POR_BLOQUE = 24;
@@ -180,38 +216,14 @@ __attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*part
   // Runs of the stretch before, which chooses the way of the next one.
   unsigned tramos = 0;
   for (; j + TRAMO < n; j += TRAMO) {
-    const bool por_tramos = tramos <= TRAMOS_POR_BLOQUE * BLOQUES;
-    tramos = 0;
-    if (por_tramos) {
-      // The starts first, then the steps: a step loop that ends after a
-      // wrong guess then has the next block's starts at hand. Blocks
-      // without a start (the run under way goes on through them) are left
-      // out of the steps.
-      std::uint64_t inicios[BLOQUES];
-      std::uint32_t bases[BLOQUES];
-      std::size_t con_inicios = 0;
-      for (std::size_t k = 0; k < BLOQUES; ++k) {
-        __m256i a0, a1;
-        const std::uint64_t estos = ~cargar_bloque(d, j + 64 * k, a0, a1);
-        tramos += static_cast<unsigned>(__builtin_popcountll(estos));
-        inicios[con_inicios] = estos;
-        bases[con_inicios] = static_cast<std::uint32_t>(64 * k);
-        con_inicios += estos != 0;
-      }
-      for (std::size_t k = 0; k < con_inicios; ++k) {
-        const std::size_t base = j + bases[k];
-        std::uint64_t quedan = inicios[k];
-        paso_de_tramos(partes[4], d, base, quedan, desde, valor);
-        paso_de_tramos(partes[5], d, base, quedan, desde, valor);
-        paso_de_tramos(partes[6], d, base, quedan, desde, valor);
-        paso_de_tramos(partes[7], d, base, quedan, desde, valor);
-        while (quedan != 0) paso_de_tramos(partes[4], d, base, quedan, desde, valor);
-      }
+    if (tramos <= TRAMOS_POR_BLOQUE * BLOQUES) {
+      tramos = tramo_de_tramos(partes, d, j, desde, valor);
       continue;
     }
     // The run under way ends where the stretch starts; the stretch counts
     // all its own bytes, and the run under way after it is its last byte's.
     partes[0][valor] += j - desde;
+    tramos = 0;
     for (std::size_t base = j; base < j + TRAMO; base += 64) {
       __m256i a0, a1;
       const std::uint64_t iguales = cargar_bloque(d, base, a0, a1);
@@ -230,7 +242,137 @@ __attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*part
     contar_bloque(partes, num_partes, d + j, a0, a1, iguales, turno);
   }
   _mm256_zeroupper();
-  contar_partes(partes, num_partes, d + j, n - j);
+  contar_partes(partes, num_partes, d + n / 64 * 64, n % 64);
+}
+
+// The AVX-512 count, block by block and mostly without a branch. A block
+// whose 64 bytes lie in a window of 24 values (three groups of eight, the
+// first a multiple of eight, placed from the block's first byte so that at
+// least eight values either side of it are in; 89 % of the blocks of the
+// bench's grey photo span 15 values or fewer) is counted whatever its runs:
+// - each byte becomes, for each group, one bit among eight (a look-up of
+//   its value in the window, zero for the other groups);
+// - the eight bytes of each 8-byte group are transposed as an 8x8 matrix of
+//   bits (GF2P8AFFINEQB against the identity, rows reversed, which does not
+//   change a count): byte k of each quadword then holds which of its bytes
+//   are value k of the group;
+// - the bytes are gathered so that each quadword holds value k's byte of
+//   every quadword (VPERMB), and its population count (VPOPCNTQ) is value
+//   k's count in the block, added as eight 64-bit counts at once to the
+//   eight values of the group.
+// The three additions go into the parts in turns of four, so that blocks in
+// a row of the same values do not wait on each other's sums. Any other block
+// (values far apart: edges, a palette's indices, noise) is counted the same
+// way by one more window around its first byte left out, up to three, and
+// the bytes still left one at a time. Alone this cuts the count of the
+// bench's 3 MP grey photo from 0.41 to 0.25 ms but slows its palette
+// picture (0.16 to 0.21 ms: indices far apart fill few windows), so
+// stretches of few runs (up to TRAMOS_EN_VENTANAS a block on the stretch
+// before) are still one stream of runs, as contar_avx2 counts them: 3 MP
+// grey 0.42 -> 0.34 ms, palette unchanged (0.16). Measured and left: the
+// blocks outside one window counted byte by byte (grey 0.36, palette 0.51:
+// equal bytes wait on each other's increments) or run by run (palette
+// 0.30, mispredicted); the choice of a stretch's way also by its blocks
+// outside one window or without a start (no better on both pictures).
+constexpr unsigned VENTANA = 24;
+// Windows a block at most.
+constexpr int VENTANAS = 3;
+// Runs a block up to which a stretch is one stream of runs.
+constexpr unsigned TRAMOS_EN_VENTANAS = 6;
+
+// Byte i of group g's look-up: the bit of value 8g + i mod 8 where i is in
+// the group, zero elsewhere.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i bits_del_grupo(unsigned g) noexcept {
+  alignas(64) std::uint8_t t[64] = {};
+  for (unsigned i = 8 * g; i < 8 * g + 8; ++i) t[i] = static_cast<std::uint8_t>(1u << (i & 7));
+  return _mm512_load_si512(t);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi,gfni,avx512vpopcntdq,popcnt,bmi"))) void contar_avx512(
+    std::uint64_t (*partes)[256], std::size_t num_partes, const std::uint8_t* d, std::size_t n) noexcept {
+  const __m512i grupo0 = bits_del_grupo(0), grupo1 = bits_del_grupo(1), grupo2 = bits_del_grupo(2);
+  // Rows of the identity, for the transposition.
+  const __m512i identidad = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201ull));
+  // Byte 8k + q of the gathering is byte 8q + k.
+  alignas(64) std::uint8_t reunir[64];
+  for (unsigned i = 0; i < 64; ++i) {
+    reunir[i] = static_cast<std::uint8_t>((i & 7) * 8 + i / 8);
+  }
+  const __m512i reunion = _mm512_load_si512(reunir);
+  const __m512i ventana = _mm512_set1_epi8(static_cast<char>(VENTANA));
+  unsigned turno = 0;
+  // The bytes of `cuales` in the window from `desde` (a multiple of eight,
+  // at most 256 − VENTANA) counted into the next part; `rel` their values
+  // less `desde`. A byte outside `cuales` adds nothing (its bits are zero).
+  auto contar_ventana = [&](__m512i rel, std::uint64_t cuales, unsigned desde) __attribute__((target(
+                            "avx512f,avx512bw,avx512vbmi,gfni,avx512vpopcntdq"))) {
+    std::uint64_t* h = partes[turno] + desde;
+    turno = (turno + 1) & 3;
+    auto grupo = [&](__m512i bits, std::uint64_t* hg) __attribute__((target(
+                     "avx512f,avx512bw,avx512vbmi,gfni,avx512vpopcntdq"))) {
+      const __m512i uno = _mm512_maskz_permutexvar_epi8(cuales, rel, bits);
+      const __m512i traspuesta = _mm512_gf2p8affine_epi64_epi8(identidad, uno, 0);
+      // (Masked by all ones: the unmasked form warns of an undefined source.)
+      const __m512i cuentas = _mm512_popcnt_epi64(_mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, reunion, traspuesta));
+      _mm512_storeu_si512(hg, _mm512_add_epi64(_mm512_loadu_si512(hg), cuentas));
+    };
+    grupo(grupo0, h);
+    grupo(grupo1, h + 8);
+    grupo(grupo2, h + 16);
+  };
+  // The window from a multiple of eight around `v`.
+  auto ventana_de = [](unsigned v) {
+    const unsigned primero = v & ~7u;
+    return primero < 8 ? 0 : primero > 256 - VENTANA + 8 ? 256 - VENTANA : primero - 8;
+  };
+  // A block by its windows.
+  auto contar_bloque512 = [&](std::size_t j) __attribute__((target(
+                              "avx512f,avx512bw,avx512vbmi,gfni,avx512vpopcntdq,popcnt,bmi"), always_inline)) {
+    const __m512i a = _mm512_loadu_si512(d + j);
+    unsigned desde = ventana_de(d[j]);
+    __m512i rel = _mm512_sub_epi8(a, _mm512_set1_epi8(static_cast<char>(desde)));
+    std::uint64_t cuales = _mm512_cmplt_epu8_mask(rel, ventana);
+    contar_ventana(rel, cuales, desde);
+    std::uint64_t quedan = ~cuales;
+    // The rest (an edge between two or three levels, a palette's indices
+    // far apart, noise): one more window around the first byte left, up to
+    // VENTANAS in all, then the bytes still left one at a time.
+    for (int w = 1; quedan != 0 && w < VENTANAS; ++w) {
+      desde = ventana_de(d[j + static_cast<std::size_t>(__builtin_ctzll(quedan))]);
+      rel = _mm512_sub_epi8(a, _mm512_set1_epi8(static_cast<char>(desde)));
+      cuales = _mm512_mask_cmplt_epu8_mask(quedan, rel, ventana);
+      contar_ventana(rel, cuales, desde);
+      quedan &= ~cuales;
+    }
+    for (unsigned parte = 4; quedan != 0; quedan &= quedan - 1, parte = 4 + ((parte + 1) & 3)) {
+      ++partes[parte][d[j + static_cast<std::size_t>(__builtin_ctzll(quedan))]];
+    }
+  };
+  // The stretches as contar_avx2's, those of more than TRAMOS_EN_VENTANAS
+  // runs a block by their blocks' windows.
+  std::size_t desde_tramo = 0;
+  std::uint8_t valor = n > 0 ? d[0] : 0;
+  std::size_t j = 0;
+  unsigned tramos = 0;
+  for (; j + TRAMO < n; j += TRAMO) {
+    if (tramos <= TRAMOS_EN_VENTANAS * BLOQUES) {
+      tramos = tramo_de_tramos(partes, d, j, desde_tramo, valor);
+      continue;
+    }
+    partes[0][valor] += j - desde_tramo;
+    tramos = 0;
+    for (std::size_t base = j; base < j + TRAMO; base += 64) {
+      const __m512i a = _mm512_loadu_si512(d + base), antes = _mm512_loadu_si512(d + base - (base != 0));
+      tramos += static_cast<unsigned>(__builtin_popcountll(~_mm512_cmpeq_epi8_mask(a, antes)));
+      contar_bloque512(base);
+    }
+    desde_tramo = j + TRAMO;
+    valor = d[j + TRAMO - 1];
+  }
+  partes[0][valor] += j - desde_tramo;
+  for (; j + 64 <= n; j += 64) contar_bloque512(j);
+  _mm256_zeroupper();
+  contar_partes(partes, num_partes, d + n / 64 * 64, n % 64);
 }
 #endif
 
@@ -247,6 +389,10 @@ bool HistogramaBytes::contar_vectorial(CaminoVectorial camino, const std::uint8_
     contar_avx2(partes_, PARTES, d, n);
     return true;
   }
+  if (camino == CaminoVectorial::Avx512 && rapido::disponible(camino) && rapido::con_bits_avx512()) {
+    contar_avx512(partes_, PARTES, d, n);
+    return true;
+  }
 #else
   (void)d, (void)n;
 #endif
@@ -255,7 +401,10 @@ bool HistogramaBytes::contar_vectorial(CaminoVectorial camino, const std::uint8_
 }
 
 void HistogramaBytes::contar(const std::uint8_t* d, std::size_t n) noexcept {
-  if (!contar_vectorial(rapido::elegido(), d, n)) contar_simple(d, n);
+  const CaminoVectorial camino = rapido::elegido_con_avx512();
+  if (contar_vectorial(camino, d, n)) return;
+  if (camino != CaminoVectorial::Avx2 && contar_vectorial(CaminoVectorial::Avx2, d, n)) return;
+  contar_simple(d, n);
 }
 
 void HistogramaBytes::total(std::uint64_t (&histograma)[256]) const noexcept {

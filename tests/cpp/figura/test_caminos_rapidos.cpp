@@ -777,6 +777,57 @@ TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
     }
     casos.push_back(mezcla);
   }
+  // Blocks against the windows of 24 values of the AVX-512 count (from a
+  // multiple of eight, eight or more below the first byte, clamped to 0 and
+  // 255): a first byte of every value mod 8 near 0, 128 and 255, and the
+  // other bytes at the window's lowest and highest values, or one past
+  // either (a second window), then blocks of two to five clusters far apart
+  // (the third window and the bytes left after it), many runs each.
+  std::vector<std::uint8_t> ventanas;
+  for (const int centro : {3, 12, 128, 243, 252}) {
+    for (int resto = 0; resto < 8; ++resto) {
+      const int primero = (centro & ~7) + resto;
+      const int desde = std::clamp((primero & ~7) - 8, 0, 232);
+      for (const int fuera : {0, 1}) {
+        for (int k = 0; k < 64; ++k) {
+          const int v = k == 0 ? primero : k % 3 == 0 ? desde - fuera : k % 3 == 1 ? desde + 23 + fuera : primero;
+          ventanas.push_back(static_cast<std::uint8_t>(std::clamp(v, 0, 255)));
+        }
+      }
+    }
+  }
+  for (int grupos = 2; grupos <= 5; ++grupos) {
+    for (int vez = 0; vez < 4; ++vez) {
+      for (int k = 0; k < 64; ++k) ventanas.push_back(static_cast<std::uint8_t>(k * grupos / 64 * 50 + azar() % 9));
+    }
+  }
+  casos.push_back(ventanas);
+  // The mixes of the pictures measured, blocks drawn at random: a grey
+  // photo's (30 % one run, 51 % several runs within seven values, 12 % 8
+  // to 24 runs over a wider range, 7 % more than 24) and a palette
+  // picture's (57 % one run, the rest 2 to 8 runs of indices anywhere),
+  // each alone and in turns of a few stretches, so that the AVX-512 count
+  // goes from its stream of runs to its windows and back.
+  auto bloque_mezcla = [&](std::vector<std::uint8_t>& v, bool paleta) {
+    const unsigned tipo = azar() % 100;
+    std::uint8_t x = v.empty() ? 90 : v.back();
+    const int tramos = paleta ? (tipo < 57 ? 1 : 2 + static_cast<int>(azar() % 7))
+                              : tipo < 30 ? 1 : tipo < 81 ? 2 + static_cast<int>(azar() % 8)
+                                                          : tipo < 93 ? 8 + static_cast<int>(azar() % 17) : 64;
+    for (int k = 0; k < 64; ++k) {
+      if (k * tramos / 64 != (k + 1) * tramos / 64 || (k == 0 && tramos > 1)) {
+        x = paleta || tipo >= 81 ? static_cast<std::uint8_t>(azar())
+                                 : static_cast<std::uint8_t>(std::clamp(int(x) + int(azar() % 7) - 3, 0, 255));
+      }
+      v.push_back(x);
+    }
+  };
+  for (const int turnos : {0, 1, 3}) {
+    std::vector<std::uint8_t> mezcla;
+    for (int k = 0; k < 48 * 16; ++k) bloque_mezcla(mezcla, turnos == 0 ? false : turnos == 1 || k / 16 / turnos % 2);
+    mezcla.resize(mezcla.size() - 13);
+    casos.push_back(mezcla);
+  }
   for (const auto& d : casos) {
     std::uint64_t esperado[256] = {};
     for (const std::uint8_t v : d) ++esperado[v];
@@ -792,7 +843,8 @@ TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
     EXPECT_TRUE(std::equal(h, h + 256, esperado)) << d.size();
     elegido.total(h);
     EXPECT_TRUE(std::equal(h, h + 256, esperado)) << d.size();
-    for (const auto camino : {mascara::CaminoVectorial::Ssse3, mascara::CaminoVectorial::Avx2}) {
+    for (const auto camino :
+         {mascara::CaminoVectorial::Ssse3, mascara::CaminoVectorial::Avx2, mascara::CaminoVectorial::Avx512}) {
       mascara::HistogramaBytes uno;
       if (!uno.contar_vectorial(camino, d.data(), d.size())) continue;
       ASSERT_TRUE(uno.contar_vectorial(camino, d.data(), d.size()));
