@@ -146,7 +146,8 @@ class FiguraPorValor {
   Forma forma_ = Forma::Tabla;
   rapido::Camino camino_;
   std::uint8_t desde_ = 0, ceros_ = 0;             // Comparacion: the run of 0s
-  alignas(16) std::uint8_t bajo_[16] = {}, alto_[16] = {};  // Bits: the two shuffle tables
+  // Bits: the two shuffle tables (only the x86 paths read them).
+  [[maybe_unused]] alignas(16) std::uint8_t bajo_[16] = {}, alto_[16] = {};
 };
 
 // Runs of zero bytes, for the flood fill of the background: one past the
