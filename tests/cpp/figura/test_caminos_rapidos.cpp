@@ -340,6 +340,22 @@ TEST(CaminosRapidos, SumasDeCuadradosIgualQueLasSimples) {
 constexpr mascara::CaminoVectorial CAMINOS_RGB[] = {mascara::CaminoVectorial::Simple, mascara::CaminoVectorial::Ssse3,
                                                     mascara::CaminoVectorial::Avx2, mascara::CaminoVectorial::Avx512};
 
+// The bytes past n distances written over the pixels `p` (a copy of
+// `pixeles`) or into `aparte` (filled with 0xA5) must stay as they were.
+void comprobar_tras_distancias(mascara::CaminoVectorial camino, const std::vector<std::uint8_t>& pixeles,
+                               const std::vector<std::uint8_t>& p, const std::vector<std::uint8_t>& aparte,
+                               std::size_t n, bool encima) {
+  if (encima) {
+    EXPECT_TRUE(std::equal(p.begin() + static_cast<std::ptrdiff_t>(n), p.end(),
+                           pixeles.begin() + static_cast<std::ptrdiff_t>(n)))
+        << "bytes past the distances, camino " << static_cast<int>(camino);
+  } else {
+    EXPECT_TRUE(std::all_of(aparte.begin() + static_cast<std::ptrdiff_t>(n), aparte.end(),
+                            [](std::uint8_t v) { return v == 0xA5; }))
+        << "bytes past the distances, camino " << static_cast<int>(camino);
+  }
+}
+
 // d[i] for n pixels from p on `camino`, into a buffer of its own or over
 // the pixels themselves; false when the processor lacks the path.
 bool distancias_rgb8_en(mascara::CaminoVectorial camino, const std::vector<std::uint8_t>& pixeles, std::size_t n,
@@ -353,15 +369,7 @@ bool distancias_rgb8_en(mascara::CaminoVectorial camino, const std::vector<std::
   } else if (!mascara::distancias_rgb8_vectorial(camino, p.data(), n, fondo, destino)) {
     return false;
   }
-  if (encima) {
-    EXPECT_TRUE(std::equal(p.begin() + static_cast<std::ptrdiff_t>(n), p.end(),
-                           pixeles.begin() + static_cast<std::ptrdiff_t>(n)))
-        << "bytes past the distances, camino " << static_cast<int>(camino);
-  } else {
-    EXPECT_TRUE(std::all_of(aparte.begin() + static_cast<std::ptrdiff_t>(n), aparte.end(),
-                            [](std::uint8_t v) { return v == 0xA5; }))
-        << "bytes past the distances, camino " << static_cast<int>(camino);
-  }
+  comprobar_tras_distancias(camino, pixeles, p, aparte, n, encima);
   d.assign(destino, destino + n);
   return true;
 }
@@ -469,15 +477,7 @@ std::optional<std::uint8_t> distancias_rgba8_en(mascara::CaminoVectorial camino,
   } else if (!mascara::distancias_rgba8_vectorial(camino, p.data(), n, fondo, destino, alfa)) {
     return std::nullopt;
   }
-  if (encima) {
-    EXPECT_TRUE(std::equal(p.begin() + static_cast<std::ptrdiff_t>(n), p.end(),
-                           pixeles.begin() + static_cast<std::ptrdiff_t>(n)))
-        << "bytes past the distances, camino " << static_cast<int>(camino);
-  } else {
-    EXPECT_TRUE(std::all_of(aparte.begin() + static_cast<std::ptrdiff_t>(n), aparte.end(),
-                            [](std::uint8_t v) { return v == 0xA5; }))
-        << "bytes past the distances, camino " << static_cast<int>(camino);
-  }
+  comprobar_tras_distancias(camino, pixeles, p, aparte, n, encima);
   d.assign(destino, destino + n);
   return alfa;
 }
