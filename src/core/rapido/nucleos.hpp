@@ -31,9 +31,7 @@ bool distancias_rgb8_vectorial(CaminoVectorial camino, const std::uint8_t* p, st
                                std::uint8_t* d) noexcept;
 
 // The same for n 8-bit RGBA pixels (alpha not counted), returning the
-// smallest alpha among them (255 for none). The fast one takes the AVX2
-// path when rapido::elegido() names it.
-std::uint8_t sumas_cuadrados_rgba8(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept;
+// smallest alpha among them (255 for none): for the plain path's table.
 std::uint8_t sumas_cuadrados_rgba8_simple(const std::uint8_t* p, std::size_t n, Rgb fondo,
                                           std::uint32_t* s) noexcept;
 
@@ -58,17 +56,6 @@ inline std::uint8_t distancia_de_suma(float d) noexcept {
   if (v >= 255.0f) return 255;
   return static_cast<std::uint8_t>(v);
 }
-
-// The distances of n such sums, each at most 3 × 255²: d[i] =
-// distancia_de_suma(s[i]). The vector paths compute it lane by lane with
-// correctly rounded operations, equal to the plain loop on every sum (the
-// tests try them all), and need no table of the sums. The
-// vectorial one returns false, writing nothing, for a path the processor
-// lacks or that has none of its own (the plain one).
-void distancias_de_sumas(const std::uint32_t* s, std::size_t n, std::uint8_t* d) noexcept;
-void distancias_de_sumas_simple(const std::uint32_t* s, std::size_t n, std::uint8_t* d) noexcept;
-bool distancias_de_sumas_vectorial(CaminoVectorial camino, const std::uint32_t* s, std::size_t n,
-                                   std::uint8_t* d) noexcept;
 
 // Row y of the summed-area table (modulo 256) written over row y of the
 // mask: `fila` holds the row's mask bytes (0 or 1) on entry and the table

@@ -7,8 +7,8 @@
 // sixteen pixels a step, the AVX2 path thirty-two, the AVX-512 path
 // sixty-four; rapido::elegido_con_avx512() names the one taken. RGBA pixels
 // go the same way, four bytes a pixel split by masks instead of shuffles,
-// their smallest alpha found in the same pass; their sums alone (with an
-// AVX2 path) serve the plain path's table.
+// their smallest alpha found in the same pass; their sums alone serve the
+// plain path's table.
 #include <algorithm>
 #include <cstring>
 
@@ -68,10 +68,6 @@ std::uint8_t distancias_rgba8_simple(const std::uint8_t* p, std::size_t n, Rgb f
   return alfa;
 }
 
-void distancias_de_sumas_simple(const std::uint32_t* s, std::size_t n, std::uint8_t* d) noexcept {
-  for (std::size_t i = 0; i < n; ++i) d[i] = distancia_de_suma(static_cast<float>(s[i]));
-}
-
 #if TM_X86
 namespace {
 
@@ -101,20 +97,6 @@ __attribute__((target("sse2"))) inline __m128i cuatro_distancias(__m128i suma) n
 
 inline __m128i cargar_128(const void* p) noexcept { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 
-// Sixteen distances a step, packed to bytes with saturation (no distance
-// reaches past 255).
-__attribute__((target("sse2"))) void distancias_sse2(const std::uint32_t* s, std::size_t n,
-                                                    std::uint8_t* d) noexcept {
-  std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i a = _mm_packs_epi32(cuatro_distancias(cargar_128(s + i)), cuatro_distancias(cargar_128(s + i + 4)));
-    const __m128i b =
-        _mm_packs_epi32(cuatro_distancias(cargar_128(s + i + 8)), cuatro_distancias(cargar_128(s + i + 12)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(a, b));
-  }
-  distancias_de_sumas_simple(s + i, n - i, d + i);
-}
-
 // AVX2 (with FMA): the rounding is one fused multiply-add and a
 // truncation, ⌊√s × ESCALA + CASI_MEDIO⌋, the product and the sum rounded
 // once together. With ½ itself in place of CASI_MEDIO the two sums above
@@ -137,18 +119,6 @@ __attribute__((target("avx2"))) inline __m256i cargar_256(const void* p) noexcep
 __attribute__((target("avx2"))) inline __m256i empaquetar(__m256i a, __m256i b, __m256i c, __m256i e) noexcept {
   const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(c, e));
   return _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
-}
-
-// Thirty-two a step.
-__attribute__((target("avx2,fma"))) void distancias_avx2(const std::uint32_t* s, std::size_t n,
-                                                        std::uint8_t* d) noexcept {
-  std::size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
-                        empaquetar(ocho_distancias(cargar_256(s + i)), ocho_distancias(cargar_256(s + i + 8)),
-                                   ocho_distancias(cargar_256(s + i + 16)), ocho_distancias(cargar_256(s + i + 24))));
-  }
-  distancias_sse2(s + i, n - i, d + i);
 }
 
 // The samples come from memory the decoder filled long before; asking for
@@ -296,36 +266,6 @@ __attribute__((target("avx512f,avx512bw"), flatten)) void distancias_rgb8_avx512
     const __m512i b = _mm512_packus_epi32(dieciseis_distancias(sumas(q + 96)), dieciseis_distancias(sumas(q + 144)));
     _mm512_storeu_si512(e, _mm512_permutexvar_epi32(orden, _mm512_packus_epi16(a, b)));
   });
-}
-
-// RGBA: eight pixels of four bytes a step. Masks split each pixel's
-// 32 bits into the 16-bit pairs (red, blue) and (green, 0), so one
-// multiply-add of each pair's differences with themselves gives dr² + db²
-// and dg². The smallest alpha is the smallest byte of the pixels with
-// their colour bytes set to 255.
-__attribute__((target("avx2"))) std::uint8_t sumas_rgba_avx2(const std::uint8_t* p, std::size_t n, Rgb fondo,
-                                                            std::uint32_t* s) noexcept {
-  const __m256i bajo = _mm256_set1_epi32(0x00FF00FF);
-  const __m256i verde = _mm256_set1_epi32(0x000000FF);
-  const __m256i colores = _mm256_set1_epi32(0x00FFFFFF);
-  const __m256i f_rb = _mm256_set1_epi32(static_cast<int>(fondo.r | (std::uint32_t{fondo.b} << 16)));
-  const __m256i f_g = _mm256_set1_epi32(fondo.g);
-  __m256i alfas = _mm256_set1_epi8(-1);
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8, p += 32) {
-    __builtin_prefetch(p + ADELANTO);
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i d_rb = _mm256_sub_epi16(_mm256_and_si256(v, bajo), f_rb);
-    const __m256i d_g = _mm256_sub_epi16(_mm256_and_si256(_mm256_srli_epi32(v, 8), verde), f_g);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + i),
-                        _mm256_add_epi32(_mm256_madd_epi16(d_rb, d_rb), _mm256_madd_epi16(d_g, d_g)));
-    alfas = _mm256_min_epu8(alfas, _mm256_or_si256(v, colores));
-  }
-  std::uint8_t bytes[32];
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes), alfas);
-  std::uint8_t alfa = sumas_cuadrados_rgba8_simple(p, n - i, fondo, s + i);
-  for (const std::uint8_t b : bytes) alfa = std::min(alfa, b);
-  return alfa;
 }
 
 // RGBA straight to distances, alpha checked in the same pass. Four pixels
@@ -477,35 +417,6 @@ bool distancias_rgb8_vectorial(CaminoVectorial camino, const std::uint8_t* p, st
 
 void distancias_rgb8(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint8_t* d) noexcept {
   if (!distancias_rgb8_vectorial(rapido::elegido_con_avx512(), p, n, fondo, d)) distancias_rgb8_simple(p, n, fondo, d);
-}
-
-bool distancias_de_sumas_vectorial(CaminoVectorial camino, const std::uint32_t* s, std::size_t n,
-                                   std::uint8_t* d) noexcept {
-#if TM_X86
-  if (!rapido::disponible(camino)) return false;
-  if (camino >= CaminoVectorial::Avx2) {
-    distancias_avx2(s, n, d);
-    return true;
-  }
-  if (camino == CaminoVectorial::Ssse3) {
-    distancias_sse2(s, n, d);
-    return true;
-  }
-#else
-  (void)camino, (void)s, (void)n, (void)d;
-#endif
-  return false;
-}
-
-void distancias_de_sumas(const std::uint32_t* s, std::size_t n, std::uint8_t* d) noexcept {
-  if (!distancias_de_sumas_vectorial(rapido::elegido(), s, n, d)) distancias_de_sumas_simple(s, n, d);
-}
-
-std::uint8_t sumas_cuadrados_rgba8(const std::uint8_t* p, std::size_t n, Rgb fondo, std::uint32_t* s) noexcept {
-#if TM_X86
-  if (rapido::elegido() == CaminoVectorial::Avx2) return sumas_rgba_avx2(p, n, fondo, s);
-#endif
-  return sumas_cuadrados_rgba8_simple(p, n, fondo, s);
 }
 
 }  // namespace tipomorfo::mascara
