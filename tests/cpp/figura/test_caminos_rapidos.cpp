@@ -823,7 +823,7 @@ TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
   for (const int turnos : {0, 1, 3}) {
     std::vector<std::uint8_t> mezcla;
     for (int k = 0; k < 48 * 16; ++k) bloque_mezcla(mezcla, turnos == 0 ? false : turnos == 1 || k / 16 / turnos % 2);
-    mezcla.resize(mezcla.size() - 13);
+    mezcla.erase(mezcla.end() - 13, mezcla.end());
     casos.push_back(mezcla);
   }
   for (const auto& d : casos) {
