@@ -19,7 +19,7 @@ const Procesador& procesador() noexcept {
     __builtin_cpu_init();
     r.ssse3 = __builtin_cpu_supports("ssse3");
     r.avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("popcnt") &&
-             __builtin_cpu_supports("bmi") && r.ssse3;
+             __builtin_cpu_supports("bmi") && __builtin_cpu_supports("pclmul") && r.ssse3;
     r.avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && r.avx2;
     r.bits_avx512 = r.avx512 && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("gfni") &&
                     __builtin_cpu_supports("avx512vpopcntdq");

@@ -16,7 +16,7 @@
 namespace tipomorfo::rapido {
 
 // In order of width: a path may use everything a narrower one does.
-// Ssse3 includes SSE2; Avx2 includes popcnt, BMI1 and FMA; Avx512
+// Ssse3 includes SSE2; Avx2 includes popcnt, BMI1, FMA and PCLMUL; Avx512
 // includes AVX-512 F and BW.
 enum class Camino : unsigned char { Simple, Ssse3, Avx2, Avx512 };
 

@@ -11,10 +11,12 @@
 // takes 32 bytes a step, the AVX2 path 64; the plain path the same steps of
 // eight bytes in a scalar loop.
 //
-// CRC-32 runs over the compressed bytes only: slicing by eight, eight
-// constexpr tables of 256 entries, one lookup a byte of an eight-byte step
-// and the register reduced by eight bytes at once, on every path; the plain
-// twin shifts one bit at a time.
+// CRC-32 runs over the compressed bytes only: on the AVX2 path (whose
+// processors all multiply without carry) by folding with carry-less
+// multiplications, 64 bytes a step; elsewhere, and for the last bytes,
+// slicing by eight, eight constexpr tables of 256 entries, one lookup a
+// byte of an eight-byte step and the register reduced by eight bytes at
+// once; the plain twin shifts one bit at a time.
 #include "core/rapido/sumas_de_control.hpp"
 
 #include <array>
@@ -210,8 +212,70 @@ std::uint32_t crc32_simple(std::uint32_t previo, const std::uint8_t* p, std::siz
   return ~c;
 }
 
+#if TM_X86
+namespace {
+
+// CRC-32 by carry-less multiplication: the register, spread over four
+// 128-bit lanes of 16 bytes each, is folded forward 64 bytes a step (each
+// lane's two halves multiplied by x^(512±32) mod P and added to the next 64
+// bytes), the lanes then folded into one and that one reduced to 32 bits
+// (a fold to 64 bits and a Barrett reduction), all in the reflected
+// bit order of the table loop. The constants are powers of x modulo the
+// polynomial (bit-reflected, shifted by one): x^(4·128+32), x^(4·128−32),
+// x^(128+32), x^(128−32), x^64, and P with its Barrett quotient
+// ⌊x^64 / P⌋. Takes a multiple of 16 bytes, at least 64; returns the
+// register after them.
+__attribute__((target("sse2,pclmul"))) std::uint32_t crc32_plegado(std::uint32_t c, const std::uint8_t* p,
+                                                                   std::size_t n) noexcept {
+  const auto cargar = [](const std::uint8_t* q) __attribute__((target("sse2"))) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+  };
+  // (a ⊗ k.lo) ⊕ (a.hi ⊗ k.hi) ⊕ b: one lane folded 128·m bits onto b.
+  const auto plegar = [](__m128i a, __m128i k, __m128i b) __attribute__((target("sse2,pclmul"))) {
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x00), _mm_clmulepi64_si128(a, k, 0x11)), b);
+  };
+  __m128i x1 = _mm_xor_si128(cargar(p), _mm_cvtsi32_si128(static_cast<int>(c)));
+  __m128i x2 = cargar(p + 16), x3 = cargar(p + 32), x4 = cargar(p + 48);
+  p += 64;
+  n -= 64;
+  const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+  for (; n >= 64; n -= 64, p += 64) {
+    x1 = plegar(x1, k1k2, cargar(p));
+    x2 = plegar(x2, k1k2, cargar(p + 16));
+    x3 = plegar(x3, k1k2, cargar(p + 32));
+    x4 = plegar(x4, k1k2, cargar(p + 48));
+  }
+  const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+  x1 = plegar(x1, k3k4, x2);
+  x1 = plegar(x1, k3k4, x3);
+  x1 = plegar(x1, k3k4, x4);
+  for (; n >= 16; n -= 16, p += 16) x1 = plegar(x1, k3k4, cargar(p));
+  // 128 bits to 64, then 64 to 32.
+  const __m128i bajos32 = _mm_setr_epi32(-1, 0, -1, 0);
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k3k4, 0x10));
+  const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 4), _mm_clmulepi64_si128(_mm_and_si128(x1, bajos32), k5, 0x00));
+  const __m128i polinomio = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+  __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x1, bajos32), polinomio, 0x10);
+  t = _mm_clmulepi64_si128(_mm_and_si128(t, bajos32), polinomio, 0x00);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(_mm_xor_si128(x1, t), 4)));
+}
+
+}  // namespace
+#endif
+
 std::uint32_t crc32(std::uint32_t previo, const std::uint8_t* p, std::size_t n) noexcept {
   std::uint32_t c = ~previo;
+#if TM_X86
+  // The multiplications pay from a few steps on (a PNG's chunks run to
+  // kilobytes); the rest of the bytes take the table loop.
+  if (n >= 256 && elegido() >= Camino::Avx2) {
+    const std::size_t m = n & ~std::size_t{15};
+    c = crc32_plegado(c, p, m);
+    p += m;
+    n -= m;
+  }
+#endif
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     const std::uint8_t* q = p + i;

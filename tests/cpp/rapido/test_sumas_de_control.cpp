@@ -58,7 +58,11 @@ TEST(SumasDeControl, RespuestasConocidas) {
 // Both checksums of p[0, n), CRC-32 continuing `previo_crc` and Adler-32
 // every value of PREVIOS_ADLER on every path, against their plain twins.
 void igual_que_la_simple(const std::uint8_t* p, std::size_t n, std::uint32_t previo_crc, std::size_t desde) {
-  EXPECT_EQ(rapido::crc32(previo_crc, p, n), rapido::crc32_simple(previo_crc, p, n)) << n << " " << desde;
+  const std::uint32_t crc = rapido::crc32_simple(previo_crc, p, n);
+  for (const auto camino : CAMINOS) {
+    const rapido::CaminoForzado forzado(camino);
+    ASSERT_EQ(rapido::crc32(previo_crc, p, n), crc) << n << " " << desde << " camino " << static_cast<int>(camino);
+  }
   for (const std::uint32_t previo : PREVIOS_ADLER) {
     const std::uint32_t adler = rapido::adler32_simple(previo, p, n);
     for (const auto camino : CAMINOS) {
@@ -113,9 +117,10 @@ TEST(SumasDeControl, ContinuarEsSumarLoJunto) {
                             std::size_t{5553}, std::size_t{9000}, n - 1, n}) {
     EXPECT_EQ(rapido::adler32_simple(rapido::adler32_simple(1, p, corte), p + corte, n - corte), adler) << corte;
     EXPECT_EQ(rapido::crc32_simple(rapido::crc32_simple(0, p, corte), p + corte, n - corte), crc) << corte;
-    EXPECT_EQ(rapido::crc32(rapido::crc32(0, p, corte), p + corte, n - corte), crc) << corte;
     for (const auto camino : CAMINOS) {
       const rapido::CaminoForzado forzado(camino);
+      EXPECT_EQ(rapido::crc32(rapido::crc32(0, p, corte), p + corte, n - corte), crc)
+          << corte << " camino " << static_cast<int>(camino);
       EXPECT_EQ(rapido::adler32(rapido::adler32(1, p, corte), p + corte, n - corte), adler)
           << corte << " camino " << static_cast<int>(camino);
     }
