@@ -372,6 +372,23 @@ bool distancias_rgb8_en(mascara::CaminoVectorial camino, const std::vector<std::
   return true;
 }
 
+// Calls f(r, g, b, s) once for every sum of squares s = r² + g² + b² three
+// 8-bit channels can make (r ≥ g ≥ b, the first such channels found).
+template <class F>
+void por_cada_suma(F&& f) {
+  std::vector<bool> vista(mascara::TablaDistancias::SUMAS);
+  for (int r = 0; r < 256; ++r) {
+    for (int g = 0; g <= r; ++g) {
+      for (int b = 0; b <= g; ++b) {
+        const auto s = static_cast<std::size_t>(r * r + g * g + b * b);
+        if (vista[s]) continue;
+        vista[s] = true;
+        f(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b), s);
+      }
+    }
+  }
+}
+
 TEST(CaminosRapidos, DistanciasRgbIgualQueLaFormulaEnCadaSuma) {
   // One pixel for every sum of squares three channels can make, against
   // black and against white (the channels mirrored: the same sums), so
@@ -379,19 +396,10 @@ TEST(CaminosRapidos, DistanciasRgbIgualQueLaFormulaEnCadaSuma) {
   // pieces of lengths around its steps and over the pixels themselves.
   std::vector<std::uint8_t> pixeles;
   std::vector<std::uint32_t> sumas;
-  std::vector<bool> vista(mascara::TablaDistancias::SUMAS);
-  for (int r = 0; r < 256; ++r) {
-    for (int g = 0; g <= r; ++g) {
-      for (int b = 0; b <= g; ++b) {
-        const int s = r * r + g * g + b * b;
-        if (vista[s]) continue;
-        vista[s] = true;
-        pixeles.insert(pixeles.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                                       static_cast<std::uint8_t>(b)});
-        sumas.push_back(static_cast<std::uint32_t>(s));
-      }
-    }
-  }
+  por_cada_suma([&](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::size_t s) {
+    pixeles.insert(pixeles.end(), {r, g, b});
+    sumas.push_back(static_cast<std::uint32_t>(s));
+  });
   const std::size_t n = sumas.size();
   std::vector<std::uint8_t> esperada(n);
   for (std::size_t i = 0; i < n; ++i) esperada[i] = mascara::TablaDistancias::por_formula(sumas[i]);
@@ -487,22 +495,13 @@ TEST(CaminosRapidos, DistanciasRgbaIgualQueLaFormulaEnCadaSuma) {
   std::mt19937 azar(27);
   std::vector<std::uint8_t> pixeles, espejo;
   std::vector<std::uint8_t> esperada;
-  std::vector<bool> vista(mascara::TablaDistancias::SUMAS);
-  for (int r = 0; r < 256; ++r) {
-    for (int g = 0; g <= r; ++g) {
-      for (int b = 0; b <= g; ++b) {
-        const int s = r * r + g * g + b * b;
-        if (vista[s]) continue;
-        vista[s] = true;
-        const auto a = static_cast<std::uint8_t>(250 + azar() % 6);
-        pixeles.insert(pixeles.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                                       static_cast<std::uint8_t>(b), a});
-        espejo.insert(espejo.end(), {static_cast<std::uint8_t>(255 - r), static_cast<std::uint8_t>(255 - g),
-                                     static_cast<std::uint8_t>(255 - b), a});
-        esperada.push_back(mascara::TablaDistancias::por_formula(static_cast<std::size_t>(s)));
-      }
-    }
-  }
+  por_cada_suma([&](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::size_t s) {
+    const auto a = static_cast<std::uint8_t>(250 + azar() % 6);
+    pixeles.insert(pixeles.end(), {r, g, b, a});
+    espejo.insert(espejo.end(), {static_cast<std::uint8_t>(255 - r), static_cast<std::uint8_t>(255 - g),
+                                 static_cast<std::uint8_t>(255 - b), a});
+    esperada.push_back(mascara::TablaDistancias::por_formula(s));
+  });
   const std::size_t n = esperada.size();
   std::uint8_t menor = 255;
   for (std::size_t i = 0; i < n; ++i) menor = std::min(menor, pixeles[4 * i + 3]);
