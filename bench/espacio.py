@@ -243,6 +243,11 @@ def animaciones(rutas: dict) -> None:
               "" if lim is None else f"≤ {lim[0]} / {lim[1]}")
 
 
+PILLOW = """
+sys.path.insert(0, {carpeta!r})
+from espacio import decodificar
+""".format(carpeta=str(Path(__file__).resolve().parent))
+
 MEMORIA = """
 import sys, tipomorfo
 def pico(): return int([l for l in open('/proc/self/status') if l.startswith('VmHWM')][0].split()[1])
@@ -261,17 +266,54 @@ def pico_kib(codigo: str, previo: str = "") -> tuple[int, int]:
     return int(antes), int(despues)
 
 
+# En tres líneas, lo que retienen por sí solos el decodificador o las muestras guardadas supera el límite general; su límite
+# se fija entonces sobre ese suelo, que el banco mide o calcula en la misma ejecución y se imprime al lado:
+# - WebP sin pérdida: libwebp descodifica la imagen entera a una copia ARGB de 4 bytes por píxel antes de escribir
+#   nuestras muestras de 3 bytes (suelo: libwebp solo, a RGB, con el archivo leído; 2.33 más el archivo);
+# - JPEG gris en color: las muestras (1 byte por píxel) se guardan como colores junto a la tabla de la figura
+#   (1 byte por píxel): el doble de las muestras.
+LIMITES_SUELO = {("WebP sin pérdida", False): (2.5, 2.45), ("WebP sin pérdida", True): (2.5, 2.45),
+                 ("JPEG gris", True): (2.1, 2.05)}
+
+SUELO_WEBP = """
+import ctypes, ctypes.util
+w = ctypes.CDLL(ctypes.util.find_library("webp"))
+w.WebPDecodeRGB.restype = ctypes.c_void_p
+w.WebPDecodeRGB.argtypes = [ctypes.c_char_p, ctypes.c_size_t, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+w.WebPFree.argtypes = [ctypes.c_void_p]
+def decodificar(ruta):
+    with open(ruta, "rb") as f: datos = f.read()
+    a, b = ctypes.c_int(), ctypes.c_int()
+    p = w.WebPDecodeRGB(datos, len(datos), ctypes.byref(a), ctypes.byref(b))
+    if not p: raise SystemExit("libwebp no decodifica " + ruta)
+    w.WebPFree(p)
+"""
+
+
+def suelo(formato: str, color: bool, ruta: str, pequena: str | None, n: int) -> float | None:
+    """El suelo de una línea de LIMITES_SUELO, en bytes de las muestras."""
+    if formato == "WebP sin pérdida":
+        previo = SUELO_WEBP + (f"decodificar({pequena!r})" if pequena else "")
+        antes, pico = pico_kib(f"decodificar({ruta!r})", previo)
+        return (pico - antes) * 1024 / n
+    if formato == "JPEG gris" and color:
+        return 2.0
+    return None
+
+
 def memoria(rutas: dict) -> None:
     """El pico sobre el intérprete ya caliente: antes de medir, el mismo proceso hace la misma llamada
     sobre la imagen de 64×48 del formato, de modo que el código de las bibliotecas que la primera
     llamada trae a memoria (páginas de archivo, el mismo sea cual sea la imagen) no se cuenta como
-    memoria de la imagen; se imprime aparte."""
+    memoria de la imagen; se imprime aparte. La columna Pillow, sin límite, es el pico de Pillow al
+    decodificar el mismo archivo, medido igual."""
     tamano = "3 MP"
     print(f"\nmemoria máxima sobre el intérprete / bytes de las muestras decodificadas ({tamano}; cada una en su proceso)")
-    linea("", ["sin color", "color"],
+    linea("", ["sin color", "color", "Pillow"],
           "límite debe/desea: sin color ≤ 1.4/1.15, color ≤ 1.8/1.5 (JPEG progr. ≤ 2.2 con y sin color)")
     desnudo = pico_kib("")[1]
     codigo_max = 0
+    suelos = []
     for formato in FORMATOS:
         ruta = str(rutas[formato, tamano])
         pequena = rutas.get((formato, "64×48"))
@@ -284,8 +326,17 @@ def memoria(rutas: dict) -> None:
             codigo_max = max(codigo_max, antes - desnudo)
             # El búfer de coeficientes del JPEG progresivo es el pico con o sin color.
             lim = (2.2, 2.2) if formato == "JPEG progr." else ((1.8, 1.5) if color else (1.4, 1.15))
+            if (formato, color) in LIMITES_SUELO:
+                lim = LIMITES_SUELO[formato, color]
+                s = suelo(formato, color, ruta, str(pequena) if pequena else None, n)
+                suelos.append(f"{formato} {'color' if color else 'sin color'}: ≤ {lim[0]} / {lim[1]}"
+                              f" sobre un suelo de {s:.2f}")
             celdas.append(anotar("memoria", formato, "color" if color else "sin color",
                                  (pico - antes) * 1024 / n, lim))
+        decodificar_pillow = f"decodificar({{!r}}, {formato!r})"
+        previo = PILLOW + (decodificar_pillow.format(str(pequena)) if pequena else "")
+        antes, pico = pico_kib(decodificar_pillow.format(ruta), previo)
+        celdas.append(f"{(pico - antes) * 1024 / n:.2f}")
         linea(formato, celdas)
     if ("JPEG", tamano) in rutas:  # --formato puede haberlo dejado fuera
         ruta = str(rutas["JPEG", tamano])
@@ -296,6 +347,8 @@ def memoria(rutas: dict) -> None:
                                               (pico - antes) * 1024 / muestras(ruta), (2.0, 1.6))], "≤ 2.0 / 1.6")
     print(f"  (intérprete con tipomorfo importado: {desnudo / 1024:.0f} MiB; código y tablas de las bibliotecas"
           f" traídos por la primera llamada: hasta {codigo_max / 1024:.1f} MiB)")
+    if suelos:
+        print("  límites sobre un suelo (lo que retienen por sí solos el decodificador o las muestras guardadas como colores): " + " · ".join(suelos))
 
 
 TEXTO_GRANDE = """
