@@ -8,7 +8,7 @@ struct Procesador {
   bool ssse3 = false;
   bool avx2 = false;
   bool avx512 = false;
-  bool bits_avx512 = false;  // VBMI, GFNI, VPOPCNTDQ
+  bool bits_avx512 = false;  // VBMI, VBMI2, GFNI, VPOPCNTDQ
 };
 
 // The probe, made once.
@@ -21,7 +21,8 @@ const Procesador& procesador() noexcept {
     r.avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("popcnt") &&
              __builtin_cpu_supports("bmi") && __builtin_cpu_supports("pclmul") && r.ssse3;
     r.avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && r.avx2;
-    r.bits_avx512 = r.avx512 && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("gfni") &&
+    r.bits_avx512 = r.avx512 && __builtin_cpu_supports("avx512vbmi") &&
+                    __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("gfni") &&
                     __builtin_cpu_supports("avx512vpopcntdq");
 #endif
     return r;

@@ -32,9 +32,10 @@ Camino elegido() noexcept;
 // caps the choice below it, elegido() otherwise.
 Camino elegido_con_avx512() noexcept;
 
-// Whether the processor has, besides the Avx512 path, AVX-512 VBMI, GFNI
-// and VPOPCNTDQ (byte permutes, bit matrices, population counts), which a
-// kernel's Avx512 path may need on top of F and BW.
+// Whether the processor has, besides the Avx512 path, AVX-512 VBMI, VBMI2,
+// GFNI and VPOPCNTDQ (byte permutes, byte compression, bit matrices,
+// population counts), which a kernel's Avx512 path may need on top of F and
+// BW. Every processor with the other three has VBMI2.
 bool con_bits_avx512() noexcept;
 
 #if defined(TM_CAMINOS_DE_PRUEBA)
