@@ -247,9 +247,10 @@ __attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*part
 
 // The AVX-512 count, block by block and mostly without a branch. A block
 // whose 64 bytes lie in a window of 24 values (three groups of eight, the
-// first a multiple of eight, placed from the block's first byte so that at
-// least eight values either side of it are in; 89 % of the blocks of the
-// bench's grey photo span 15 values or fewer) is counted whatever its runs:
+// first a multiple of eight, placed from the block's middle byte, byte 32,
+// so that at least eight values either side of it are in; 89 % of the
+// blocks of the bench's grey photo span 15 values or fewer) is counted
+// whatever its runs:
 // - each byte becomes, for each group, one bit among eight (a look-up of
 //   its value in the window, zero for the other groups);
 // - the eight bytes of each 8-byte group are transposed as an 8x8 matrix of
@@ -284,6 +285,10 @@ __attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*part
 // 12 MP 1.17 -> 1.00 ms with both; palette pictures unchanged). Measured
 // and left: windows of 16 or 32 values instead of 24 (no faster), the
 // packed bytes' share of a stretch also choosing its way (grey slower).
+// The window placed from the middle byte instead of the first leaves a third
+// fewer bytes outside it (a block across an edge mostly has its middle byte
+// on its larger side): grey 0.22 -> 0.20 ms at 3 MP, 1.15 -> 0.98 at 12 MP,
+// palette pictures and RGB distances no slower.
 constexpr unsigned VENTANA = 24;
 // Runs a block up to which a stretch is one stream of runs.
 constexpr unsigned TRAMOS_EN_VENTANAS = 4;
@@ -345,7 +350,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,gfni,avx512vpopcn
                               "avx512f,avx512bw,avx512vbmi,avx512vbmi2,gfni,avx512vpopcntdq,popcnt,bmi"),
                                                             always_inline)) {
     const __m512i a = _mm512_loadu_si512(d + j);
-    const unsigned desde = ventana_de(d[j]);
+    const unsigned desde = ventana_de(d[j + 32]);
     const __m512i rel = _mm512_sub_epi8(a, _mm512_set1_epi8(static_cast<char>(desde)));
     const std::uint64_t cuales = _mm512_cmplt_epu8_mask(rel, ventana);
     contar_ventana(rel, cuales, desde);

@@ -777,11 +777,11 @@ TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
     casos.push_back(mezcla);
   }
   // Blocks against the windows of 24 values of the AVX-512 count (from a
-  // multiple of eight, eight or more below the first byte, clamped to 0 and
-  // 255): a first byte of every value mod 8 near 0, 128 and 255, and the
-  // other bytes at the window's lowest and highest values, or one past
-  // either (set aside), then blocks of two to five clusters far apart (most
-  // bytes outside the window), many runs each.
+  // multiple of eight, eight or more below the middle byte, clamped to 0 and
+  // 255): a first and middle byte (byte 32: 32 % 3 == 2) of every value mod
+  // 8 near 0, 128 and 255, and the other bytes at the window's lowest and
+  // highest values, or one past either (set aside), then blocks of two to
+  // five clusters far apart (most bytes outside the window), many runs each.
   std::vector<std::uint8_t> ventanas;
   for (const int centro : {3, 12, 128, 243, 252}) {
     for (int resto = 0; resto < 8; ++resto) {
