@@ -32,11 +32,13 @@ Camino elegido() noexcept;
 // caps the choice below it, elegido() otherwise.
 Camino elegido_con_avx512() noexcept;
 
-// Whether the processor has, besides the Avx512 path, AVX-512 VBMI, VBMI2,
-// GFNI and VPOPCNTDQ (byte permutes, byte compression, bit matrices,
-// population counts), which a kernel's Avx512 path may need on top of F and
-// BW. Every processor with the other three has VBMI2.
+// Whether the processor has, besides the Avx512 path, AVX-512 VBMI, GFNI
+// and VPOPCNTDQ (byte permutes, bit matrices, population counts), which a
+// kernel's Avx512 path may need on top of F and BW.
 bool con_bits_avx512() noexcept;
+// Whether it has, besides the Avx512 path, AVX-512 VBMI2 (bytes and words
+// compressed under a mask).
+bool con_compresion_avx512() noexcept;
 
 #if defined(TM_CAMINOS_DE_PRUEBA)
 // While alive, elegido() answers the widest available path not wider than

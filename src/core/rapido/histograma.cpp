@@ -411,7 +411,8 @@ bool HistogramaBytes::contar_vectorial(CaminoVectorial camino, const std::uint8_
     contar_avx2(partes_, PARTES, d, n);
     return true;
   }
-  if (camino == CaminoVectorial::Avx512 && rapido::disponible(camino) && rapido::con_bits_avx512()) {
+  if (camino == CaminoVectorial::Avx512 && rapido::disponible(camino) && rapido::con_bits_avx512() &&
+      rapido::con_compresion_avx512()) {
     contar_avx512(partes_, PARTES, d, n);
     return true;
   }

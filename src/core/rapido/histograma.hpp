@@ -28,7 +28,7 @@ class HistogramaBytes {
   // The same with the chosen vector path; returns false, counting nothing,
   // when the processor lacks it. Avx2 and Avx512 have paths of their own
   // (Avx512's needs AVX-512 VBMI, VBMI2, GFNI and VPOPCNTDQ besides F and
-  // BW).
+  // BW: rapido::con_bits_avx512() and con_compresion_avx512()).
   bool contar_vectorial(CaminoVectorial camino, const std::uint8_t* d, std::size_t n) noexcept;
   // The counts so far, by value.
   void total(std::uint64_t (&histograma)[256]) const noexcept;
