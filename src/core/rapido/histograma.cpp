@@ -264,7 +264,7 @@ __attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*part
 // The three additions go into the parts in turns of four, so that blocks in
 // a row of the same values do not wait on each other's sums. The bytes of a
 // block outside its window (values far apart: edges, a palette's indices,
-// noise; 6 % of the bytes of the bench's grey photo) are set aside, packed
+// noise; 4 % of the bytes of the bench's grey photo) are set aside, packed
 // (VPCOMPRESSB), and counted one at a time once the stretch is done, so that
 // no block takes a branch of its own. Alone this cuts the count of the
 // bench's 3 MP grey photo from 0.41 to 0.25 ms but slows its palette
@@ -315,10 +315,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,gfni,avx512vpopcn
   const __m512i ventana = _mm512_set1_epi8(static_cast<char>(VENTANA));
   unsigned turno = 0;
   // The bytes of the blocks counted by windows left outside them, packed;
-  // only the first `num_sueltos` are ever read, each written before. A
-  // stretch (or the blocks after the last, at most a stretch's) adds at
-  // most 64 a block, so each block's 64-byte store, at most 960 bytes in,
-  // stays within it; they are counted after each.
+  // only the first `num_sueltos` are ever read, each written before. They
+  // are counted after each stretch and after the blocks past the last
+  // (at most a stretch's), at most 64 a block: each block's 64-byte
+  // store, at most 960 bytes in, stays within the buffer.
   std::uint8_t sueltos[TRAMO];
   std::size_t num_sueltos = 0;
   // The bytes of `cuales` in the window from `desde` (a multiple of eight,
