@@ -9,6 +9,7 @@ struct Procesador {
   bool avx2 = false;
   bool avx512 = false;
   bool bits_avx512 = false;  // VBMI, GFNI, VPOPCNTDQ
+  bool compresion_avx512 = false;  // VBMI2
 };
 
 // The probe, made once.
@@ -23,6 +24,7 @@ const Procesador& procesador() noexcept {
     r.avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && r.avx2;
     r.bits_avx512 = r.avx512 && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("gfni") &&
                     __builtin_cpu_supports("avx512vpopcntdq");
+    r.compresion_avx512 = r.avx512 && __builtin_cpu_supports("avx512vbmi2");
 #endif
     return r;
   }();
@@ -72,6 +74,7 @@ Camino elegido_con_avx512() noexcept {
 }
 
 bool con_bits_avx512() noexcept { return procesador().bits_avx512; }
+bool con_compresion_avx512() noexcept { return procesador().compresion_avx512; }
 
 Camino elegido() noexcept {
   const Camino c = elegido_con_avx512();

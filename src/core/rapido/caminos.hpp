@@ -36,6 +36,9 @@ Camino elegido_con_avx512() noexcept;
 // and VPOPCNTDQ (byte permutes, bit matrices, population counts), which a
 // kernel's Avx512 path may need on top of F and BW.
 bool con_bits_avx512() noexcept;
+// Whether it has, besides the Avx512 path, AVX-512 VBMI2 (bytes and words
+// compressed under a mask).
+bool con_compresion_avx512() noexcept;
 
 #if defined(TM_CAMINOS_DE_PRUEBA)
 // While alive, elegido() answers the widest available path not wider than

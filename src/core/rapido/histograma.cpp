@@ -247,9 +247,10 @@ __attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*part
 
 // The AVX-512 count, block by block and mostly without a branch. A block
 // whose 64 bytes lie in a window of 24 values (three groups of eight, the
-// first a multiple of eight, placed from the block's first byte so that at
-// least eight values either side of it are in; 89 % of the blocks of the
-// bench's grey photo span 15 values or fewer) is counted whatever its runs:
+// first a multiple of eight, placed from the block's middle byte, byte 32,
+// so that at least eight values either side of it are in; 89 % of the
+// blocks of the bench's grey photo span 15 values or fewer) is counted
+// whatever its runs:
 // - each byte becomes, for each group, one bit among eight (a look-up of
 //   its value in the window, zero for the other groups);
 // - the eight bytes of each 8-byte group are transposed as an 8x8 matrix of
@@ -261,10 +262,11 @@ __attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*part
 //   k's count in the block, added as eight 64-bit counts at once to the
 //   eight values of the group.
 // The three additions go into the parts in turns of four, so that blocks in
-// a row of the same values do not wait on each other's sums. Any other block
-// (values far apart: edges, a palette's indices, noise) is counted the same
-// way by one more window around its first byte left out, up to three, and
-// the bytes still left one at a time. Alone this cuts the count of the
+// a row of the same values do not wait on each other's sums. The bytes of a
+// block outside its window (values far apart: edges, a palette's indices,
+// noise; 4 % of the bytes of the bench's grey photo) are set aside, packed
+// (VPCOMPRESSB), and counted one at a time once the stretch is done, so that
+// no block takes a branch of its own. Alone this cuts the count of the
 // bench's 3 MP grey photo from 0.41 to 0.25 ms but slows its palette
 // picture (0.16 to 0.21 ms: indices far apart fill few windows), so
 // stretches of few runs (up to TRAMOS_EN_VENTANAS a block on the stretch
@@ -274,11 +276,22 @@ __attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*part
 // equal bytes wait on each other's increments) or run by run (palette
 // 0.30, mispredicted); the choice of a stretch's way also by its blocks
 // outside one window or without a start (no better on both pictures).
+// The bytes outside the window were first counted by up to two more windows
+// around the first byte left, then one at a time from their mask; each
+// block's extra windows and mask loop cost it mispredicted branches, and
+// packing them aside instead cut the count of the grey photo from 0.32 to
+// 0.21 ms at 3 MP (distances of the RGB photos alike, 0.30 to 0.20), at
+// which the stream of runs pays only up to four runs a block (6: 0.22 ms;
+// 12 MP 1.17 -> 1.00 ms with both; palette pictures unchanged). Measured
+// and left: windows of 16 or 32 values instead of 24 (no faster), the
+// packed bytes' share of a stretch also choosing its way (grey slower).
+// The window placed from the middle byte instead of the first leaves a third
+// fewer bytes outside it (a block across an edge mostly has its middle byte
+// on its larger side): grey 0.22 -> 0.20 ms at 3 MP, 1.15 -> 0.98 at 12 MP,
+// palette pictures and RGB distances no slower.
 constexpr unsigned VENTANA = 24;
-// Windows a block at most.
-constexpr int VENTANAS = 3;
 // Runs a block up to which a stretch is one stream of runs.
-constexpr unsigned TRAMOS_EN_VENTANAS = 6;
+constexpr unsigned TRAMOS_EN_VENTANAS = 4;
 
 // Byte i of group g's look-up: the bit of value 8g + i mod 8 where i is in
 // the group, zero elsewhere.
@@ -288,7 +301,7 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i bits_del_grupo(unsign
   return _mm512_load_si512(t);
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vbmi,gfni,avx512vpopcntdq,popcnt,bmi"))) void contar_avx512(
+__attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,gfni,avx512vpopcntdq,popcnt,bmi"))) void contar_avx512(
     std::uint64_t (*partes)[256], std::size_t num_partes, const std::uint8_t* d, std::size_t n) noexcept {
   const __m512i grupo0 = bits_del_grupo(0), grupo1 = bits_del_grupo(1), grupo2 = bits_del_grupo(2);
   // Rows of the identity, for the transposition.
@@ -301,6 +314,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,gfni,avx512vpopcntdq,popcnt,b
   const __m512i reunion = _mm512_load_si512(reunir);
   const __m512i ventana = _mm512_set1_epi8(static_cast<char>(VENTANA));
   unsigned turno = 0;
+  // The bytes of the blocks counted by windows left outside them, packed;
+  // only the first `num_sueltos` are ever read, each written before. They
+  // are counted after each stretch and after the blocks past the last
+  // (at most a stretch's), at most 64 a block: each block's 64-byte
+  // store, at most 960 bytes in, stays within the buffer.
+  std::uint8_t sueltos[TRAMO];
+  std::size_t num_sueltos = 0;
   // The bytes of `cuales` in the window from `desde` (a multiple of eight,
   // at most 256 − VENTANA) counted into the next part; `rel` their values
   // less `desde`. A byte outside `cuales` adds nothing (its bits are zero).
@@ -325,28 +345,22 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,gfni,avx512vpopcntdq,popcnt,b
     const unsigned primero = v & ~7u;
     return primero < 8 ? 0 : primero > 256 - VENTANA + 8 ? 256 - VENTANA : primero - 8;
   };
-  // A block by its windows.
+  // A block by its window, the bytes outside it set aside.
   auto contar_bloque512 = [&](std::size_t j) __attribute__((target(
-                              "avx512f,avx512bw,avx512vbmi,gfni,avx512vpopcntdq,popcnt,bmi"), always_inline)) {
+                              "avx512f,avx512bw,avx512vbmi,avx512vbmi2,gfni,avx512vpopcntdq,popcnt,bmi"),
+                                                            always_inline)) {
     const __m512i a = _mm512_loadu_si512(d + j);
-    unsigned desde = ventana_de(d[j]);
-    __m512i rel = _mm512_sub_epi8(a, _mm512_set1_epi8(static_cast<char>(desde)));
-    std::uint64_t cuales = _mm512_cmplt_epu8_mask(rel, ventana);
+    const unsigned desde = ventana_de(d[j + 32]);
+    const __m512i rel = _mm512_sub_epi8(a, _mm512_set1_epi8(static_cast<char>(desde)));
+    const std::uint64_t cuales = _mm512_cmplt_epu8_mask(rel, ventana);
     contar_ventana(rel, cuales, desde);
-    std::uint64_t quedan = ~cuales;
-    // The rest (an edge between two or three levels, a palette's indices
-    // far apart, noise): one more window around the first byte left, up to
-    // VENTANAS in all, then the bytes still left one at a time.
-    for (int w = 1; quedan != 0 && w < VENTANAS; ++w) {
-      desde = ventana_de(d[j + static_cast<std::size_t>(__builtin_ctzll(quedan))]);
-      rel = _mm512_sub_epi8(a, _mm512_set1_epi8(static_cast<char>(desde)));
-      cuales = _mm512_mask_cmplt_epu8_mask(quedan, rel, ventana);
-      contar_ventana(rel, cuales, desde);
-      quedan &= ~cuales;
-    }
-    for (unsigned parte = 4; quedan != 0; quedan &= quedan - 1, parte = 4 + ((parte + 1) & 3)) {
-      ++partes[parte][d[j + static_cast<std::size_t>(__builtin_ctzll(quedan))]];
-    }
+    _mm512_storeu_si512(sueltos + num_sueltos, _mm512_maskz_compress_epi8(~cuales, a));
+    num_sueltos += static_cast<std::size_t>(__builtin_popcountll(~cuales));
+  };
+  // The bytes set aside, one at a time, into parts of their own.
+  auto contar_sueltos = [&] {
+    contar_partes(partes + 4, 4, sueltos, num_sueltos);
+    num_sueltos = 0;
   };
   // The stretches as contar_avx2's, those of more than TRAMOS_EN_VENTANAS
   // runs a block by their blocks' windows.
@@ -361,16 +375,24 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,gfni,avx512vpopcntdq,popcnt,b
     }
     partes[0][valor] += j - desde_tramo;
     tramos = 0;
-    for (std::size_t base = j; base < j + TRAMO; base += 64) {
-      const __m512i a = _mm512_loadu_si512(d + base), antes = _mm512_loadu_si512(d + base - (base != 0));
-      tramos += static_cast<unsigned>(__builtin_popcountll(~_mm512_cmpeq_epi8_mask(a, antes)));
+    // The next stretch's way is chosen by the runs of this one's last
+    // quarter, times four (the bytes just before it; all 16 blocks' runs
+    // cost more than they choose better: grey 0.21 -> 0.19 ms at 3 MP,
+    // 1.04 -> 1.00 at 12 MP, palette pictures no slower). That quarter
+    // starts 768 bytes in, so the byte before each of its blocks is there.
+    for (std::size_t base = j; base < j + TRAMO / 4 * 3; base += 64) contar_bloque512(base);
+    for (std::size_t base = j + TRAMO / 4 * 3; base < j + TRAMO; base += 64) {
+      const __m512i a = _mm512_loadu_si512(d + base), antes = _mm512_loadu_si512(d + base - 1);
+      tramos += 4 * static_cast<unsigned>(__builtin_popcountll(~_mm512_cmpeq_epi8_mask(a, antes)));
       contar_bloque512(base);
     }
+    contar_sueltos();
     desde_tramo = j + TRAMO;
     valor = d[j + TRAMO - 1];
   }
   partes[0][valor] += j - desde_tramo;
   for (; j + 64 <= n; j += 64) contar_bloque512(j);
+  contar_sueltos();
   _mm256_zeroupper();
   contar_partes(partes, num_partes, d + n / 64 * 64, n % 64);
 }
@@ -389,7 +411,8 @@ bool HistogramaBytes::contar_vectorial(CaminoVectorial camino, const std::uint8_
     contar_avx2(partes_, PARTES, d, n);
     return true;
   }
-  if (camino == CaminoVectorial::Avx512 && rapido::disponible(camino) && rapido::con_bits_avx512()) {
+  if (camino == CaminoVectorial::Avx512 && rapido::disponible(camino) && rapido::con_bits_avx512() &&
+      rapido::con_compresion_avx512()) {
     contar_avx512(partes_, PARTES, d, n);
     return true;
   }

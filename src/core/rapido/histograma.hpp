@@ -6,9 +6,9 @@
 // path counts a stretch of few runs of equal bytes one addition a run, and
 // a block of 64 bytes of one value, of seven neighbouring values or of a few
 // runs at once, the rule in a picture, where neighbouring pixels mostly
-// repeat each other; an AVX-512 path counts a block within 24 neighbouring
-// values at once whatever its runs, without a branch. Used by the figure
-// component.
+// repeat each other; an AVX-512 path counts a block's bytes within 24
+// neighbouring values at once whatever its runs, without a branch, and the
+// others one at a time once packed aside. Used by the figure component.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +27,8 @@ class HistogramaBytes {
   void contar_simple(const std::uint8_t* d, std::size_t n) noexcept;
   // The same with the chosen vector path; returns false, counting nothing,
   // when the processor lacks it. Avx2 and Avx512 have paths of their own
-  // (Avx512's needs AVX-512 VBMI, GFNI and VPOPCNTDQ besides F and BW).
+  // (Avx512's needs AVX-512 VBMI, VBMI2, GFNI and VPOPCNTDQ besides F and
+  // BW: rapido::con_bits_avx512() and con_compresion_avx512()).
   bool contar_vectorial(CaminoVectorial camino, const std::uint8_t* d, std::size_t n) noexcept;
   // The counts so far, by value.
   void total(std::uint64_t (&histograma)[256]) const noexcept;

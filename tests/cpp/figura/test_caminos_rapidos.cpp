@@ -661,7 +661,9 @@ TEST(CaminosRapidos, FiguraPorValorIgualQueLaSimple) {
 
 TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
   // Bytes near one value (and near 0 and 255), random bytes, runs of equal
-  // bytes, and lengths around the block sizes.
+  // bytes, and lengths around the block sizes; 3072 random bytes are two
+  // stretches of noise and a last stretch's blocks after them, each filling
+  // the AVX-512 count's bytes set aside outside the windows close to full.
   std::mt19937 azar(14);
   auto suave = [&](std::size_t n, int centro) {
     std::vector<std::uint8_t> v(n);
@@ -669,7 +671,7 @@ TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
     return v;
   };
   std::vector<std::vector<std::uint8_t>> casos;
-  for (std::size_t n : {0, 1, 31, 32, 33, 64, 1000, 1024}) {
+  for (std::size_t n : {0, 1, 31, 32, 33, 64, 1000, 1024, 3072}) {
     casos.push_back(suave(n, 128));
     casos.push_back(suave(n, 0));
     casos.push_back(suave(n, 255));
@@ -775,11 +777,11 @@ TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
     casos.push_back(mezcla);
   }
   // Blocks against the windows of 24 values of the AVX-512 count (from a
-  // multiple of eight, eight or more below the first byte, clamped to 0 and
-  // 255): a first byte of every value mod 8 near 0, 128 and 255, and the
-  // other bytes at the window's lowest and highest values, or one past
-  // either (a second window), then blocks of two to five clusters far apart
-  // (the third window and the bytes left after it), many runs each.
+  // multiple of eight, eight or more below the middle byte, clamped to 0 and
+  // 255): a first and middle byte (byte 32: 32 % 3 == 2) of every value mod
+  // 8 near 0, 128 and 255, and the other bytes at the window's lowest and
+  // highest values, or one past either (set aside), then blocks of two to
+  // five clusters far apart (most bytes outside the window), many runs each.
   std::vector<std::uint8_t> ventanas;
   for (const int centro : {3, 12, 128, 243, 252}) {
     for (int resto = 0; resto < 8; ++resto) {
