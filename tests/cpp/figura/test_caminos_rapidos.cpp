@@ -287,7 +287,7 @@ TEST(CaminosRapidos, FilaDeSumasDeTramosIgualQueLaSimpleYQueSumarLaFila) {
           mascara::sumar_fila_simple(esperada.data(), a, ancho);
           mascara::sumar_fila_de_tramos_simple(simple.data(), a, ancho, pares.data(), pares.size() / 2, dentro);
           ASSERT_EQ(simple, esperada) << ancho << " " << vuelta << " " << int{dentro};
-          for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Avx2}) {
+          for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Avx2, rapido::Camino::Avx512}) {
             const rapido::CaminoForzado forzado(camino);
             std::vector<std::uint8_t> rapida(ancho, 0x5A);
             mascara::sumar_fila_de_tramos(rapida.data(), a, ancho, pares.data(), pares.size() / 2, dentro);
