@@ -95,7 +95,8 @@ std::uint64_t figura_en_columnas_simple(const std::uint8_t* arriba, const std::u
 // 65536: e[k] = figure pixels of the band in columns [x0, x0 + k), for
 // k = 0 to x1 − x0 (x0 ≤ x1). A block [a, b) within [x0, x1) of fewer
 // than 65536 pixels has exactly e[b − x0] − e[a − x0] (mod 65536) of them,
-// however wide it is. The AVX2 path forms sixteen counts a step.
+// however wide it is. The AVX2 path forms sixteen counts a step, the
+// AVX-512 one 32.
 void cuentas_de_banda(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x0, std::size_t x1,
                       std::uint16_t* e) noexcept;
 void cuentas_de_banda_simple(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x0,

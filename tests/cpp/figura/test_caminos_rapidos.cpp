@@ -159,7 +159,7 @@ TEST(CaminosRapidos, FiguraEnColumnasIgualQueLaSimpleYQueLaCuentaDirecta) {
           std::vector<std::uint16_t> cuentas(x1 - x0 + 2, 0xBEEF);
           mascara::cuentas_de_banda_simple(arriba, abajo, x0, x1, cuentas.data());
           ASSERT_EQ(cuentas, esperadas) << ancho << "x" << alto << " " << x0 << " " << x1;
-          for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Avx2}) {
+          for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Avx2, rapido::Camino::Avx512}) {
             const rapido::CaminoForzado forzado(camino);
             std::vector<std::uint16_t> rapidas(x1 - x0 + 2, 0xBEEF);
             mascara::cuentas_de_banda(arriba, abajo, x0, x1, rapidas.data());
