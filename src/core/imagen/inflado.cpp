@@ -16,18 +16,22 @@ namespace tipomorfo::imagen_interna {
 
 namespace {
 
-// An entry: bits 0–4 the bits to consume, 5–7 the kind, 8–11 the extra
-// bits of a length or distance (a link: its subtable's index bits), 16–31
-// the value (literal, base, or subtable offset).
+// An entry: bits 12–16 the bits of its code, 0–4 those and a length's or
+// distance's extra bits together (what the fast loop takes at once, so
+// that the next code's look-up waits on one shift), 5–7 the kind, 8–11 the
+// extra bits of a length or distance (a link: its subtable's index bits),
+// 17–31 the value (literal, base, or subtable offset).
 enum Tipo : std::uint32_t { LITERAL = 0, LONGITUD = 1, FIN_BLOQUE = 2, ENLACE = 3, INVALIDO = 4 };
 
 constexpr std::uint32_t entrada(unsigned bits, Tipo tipo, unsigned extra, unsigned valor) {
-  return bits | (std::uint32_t{tipo} << 5) | (extra << 8) | (valor << 16);
+  const unsigned con_extra = tipo == LONGITUD ? bits + extra : bits;
+  return con_extra | (std::uint32_t{tipo} << 5) | (extra << 8) | (bits << 12) | (valor << 17);
 }
-constexpr unsigned bits_de(std::uint32_t e) { return e & 31; }
+constexpr unsigned bits_con_extra(std::uint32_t e) { return e & 31; }
+constexpr unsigned bits_de(std::uint32_t e) { return (e >> 12) & 31; }
 constexpr unsigned tipo_de(std::uint32_t e) { return (e >> 5) & 7; }
 constexpr unsigned extra_de(std::uint32_t e) { return (e >> 8) & 15; }
-constexpr unsigned valor_de(std::uint32_t e) { return e >> 16; }
+constexpr unsigned valor_de(std::uint32_t e) { return e >> 17; }
 
 constexpr std::uint16_t BASE_LONGITUD[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                              31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
@@ -148,16 +152,32 @@ bool construir_tabla(const std::uint8_t* longitudes, unsigned num, Alfabeto alfa
 }
 
 // Copies a match of `longitud` bytes from `distancia` back; may write up
-// to 31 bytes past the match (Inflador::HOLGURA).
+// to 127 bytes past the match (Inflador::HOLGURA).
 inline void copiar_coincidencia(std::uint8_t* o, std::size_t distancia, std::size_t longitud) noexcept {
   const std::uint8_t* s = o - distancia;
   std::uint8_t* const fin = o + longitud;
   if (distancia >= 32) {
-    // The row above in a picture, mostly: 32 bytes a step.
+    // The row above in a picture, mostly: 128 bytes a step from 128 back,
+    // 64 from 32, as copies of 32 (each reads at most up to the last byte
+    // of the one before it). Most matches of a palette picture take one
+    // step: at 3 MP half of them are shorter than 32 bytes, a tenth 256
+    // or longer, and the wider steps cut its inflation by a tenth.
+    if (distancia >= 128) {
+      do {
+        std::memcpy(o, s, 32);
+        std::memcpy(o + 32, s + 32, 32);
+        std::memcpy(o + 64, s + 64, 32);
+        std::memcpy(o + 96, s + 96, 32);
+        o += 128;
+        s += 128;
+      } while (o < fin);
+      return;
+    }
     do {
       std::memcpy(o, s, 32);
-      o += 32;
-      s += 32;
+      std::memcpy(o + 32, s + 32, 32);
+      o += 64;
+      s += 64;
     } while (o < fin);
   } else if (distancia >= 16) {
     do {
@@ -201,6 +221,29 @@ inline std::uint32_t siguiente_entrada(const std::uint32_t* tabla, unsigned raiz
   bits >>= bits_de(e);
   cuenta -= bits_de(e);
   return e;
+}
+
+// The entry of the code that the low bits of `bits` start, a long code's
+// root bits taken; its own bits are left for the caller. `cuenta` must hold
+// the code whole.
+inline std::uint32_t entrada_sin_tomar(const std::uint32_t* tabla, unsigned raiz, std::uint64_t& bits,
+                                       unsigned& cuenta) noexcept {
+  std::uint32_t e = tabla[bits & ((std::uint64_t{1} << raiz) - 1)];
+  if (tipo_de(e) == ENLACE) {
+    bits >>= raiz;
+    cuenta -= raiz;
+    e = tabla[valor_de(e) + (bits & ((1u << extra_de(e)) - 1))];
+  }
+  return e;
+}
+
+// A length's or distance's base plus its extra bits, its code and extra
+// bits taken at once; `cuenta` must hold both.
+inline std::size_t tomar_con_extra(std::uint32_t e, std::uint64_t& bits, unsigned& cuenta) noexcept {
+  const std::size_t v = valor_de(e) + ((bits >> bits_de(e)) & ((1u << extra_de(e)) - 1));
+  bits >>= bits_con_extra(e);
+  cuenta -= bits_con_extra(e);
+  return v;
 }
 
 // A length's or distance's base plus its extra bits, taken.
@@ -425,21 +468,25 @@ struct Inflador::Estado {
         buf |= palabra_le64(q) << cuenta;
         q += (63 - cuenta) >> 3;
         cuenta |= 56;
-        std::uint32_t e = siguiente_entrada(literales, RAIZ_LITERALES, buf, cuenta);
+        std::uint32_t e = entrada_sin_tomar(literales, RAIZ_LITERALES, buf, cuenta);
         const unsigned tipo = tipo_de(e);
         if (tipo == LITERAL) {
+          buf >>= bits_con_extra(e);
+          cuenta -= bits_con_extra(e);
           salida[h++] = static_cast<std::uint8_t>(valor_de(e));
           continue;
         }
         if (tipo == FIN_BLOQUE) {
+          buf >>= bits_con_extra(e);
+          cuenta -= bits_con_extra(e);
           fase = Fase::Bloque;
           return salir(Paso::Sigue);
         }
         if (tipo != LONGITUD) return salir(Paso::Defecto);
-        const std::size_t longitud = con_extra(e, buf, cuenta);
-        e = siguiente_entrada(distancias, RAIZ_DISTANCIAS, buf, cuenta);
+        const std::size_t longitud = tomar_con_extra(e, buf, cuenta);
+        e = entrada_sin_tomar(distancias, RAIZ_DISTANCIAS, buf, cuenta);
         if (tipo_de(e) != LONGITUD) return salir(Paso::Defecto);
-        const std::size_t distancia = con_extra(e, buf, cuenta);
+        const std::size_t distancia = tomar_con_extra(e, buf, cuenta);
         if (distancia > h) return salir(Paso::Defecto);
         copiar_coincidencia(salida + h, distancia, longitud);
         h += longitud;

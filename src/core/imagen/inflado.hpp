@@ -39,7 +39,7 @@ class Inflador {
  public:
   static constexpr std::size_t VENTANA = std::size_t{1} << 15;
   static constexpr std::size_t MAXIMO_SIMBOLO = 258;
-  static constexpr std::size_t HOLGURA = 32;
+  static constexpr std::size_t HOLGURA = 128;
 
   explicit Inflador(std::vector<std::span<const std::uint8_t>> piezas);
   ~Inflador();

@@ -5,7 +5,9 @@
 // the sum on their left; the SSE2 path forms sixteen counts at a time from
 // the sums at x and at x − 1 and adds them with a sum of absolute
 // differences against zero. SSE2 lies within every vector path; the plain
-// path takes the plain loop.
+// path takes the plain loop. The band's running counts (cuentas_de_banda)
+// are formed sixteen columns a step on the AVX2 path, 32 on the AVX-512
+// one.
 #include "core/rapido/nucleos.hpp"
 
 #if defined(__SSE2__)
@@ -132,6 +134,48 @@ __attribute__((target("avx2"))) void cuentas_avx2(const std::uint8_t* arriba, co
   _mm256_zeroupper();
   cuentas_desde(arriba, abajo, x0, x, x1, e);
 }
+
+// The same 32 columns a step on the AVX-512 path: the running sum inside
+// each 8-lane quarter by three shifted additions, then each quarter's
+// total added to the quarters after it in two steps (from the quarter
+// before, then from two before), then the count before the step.
+template <bool CON_ARRIBA>
+__attribute__((target("avx512f,avx512bw"))) void cuentas_avx512(const std::uint8_t* arriba, const std::uint8_t* abajo,
+                                                              std::size_t x0, std::size_t x, std::size_t x1,
+                                                              std::uint16_t* e) noexcept {
+  auto banda = [&](std::size_t k) __attribute__((target("avx2"))) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(abajo + k));
+    if constexpr (CON_ARRIBA) {
+      v = _mm256_sub_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(arriba + k)));
+    }
+    return v;
+  };
+  // Word 16q + 7 ... of the quarter one before (q ≥ 1) and two before
+  // (q ≥ 2) into the whole quarter; the last word into every lane.
+  alignas(64) std::uint16_t uno_antes[32], dos_antes[32];
+  for (unsigned i = 0; i < 32; ++i) {
+    const unsigned cuarto = i / 8;
+    uno_antes[i] = static_cast<std::uint16_t>(cuarto == 0 ? 0 : 8 * cuarto - 1);
+    dos_antes[i] = static_cast<std::uint16_t>(cuarto < 2 ? 0 : 8 * cuarto - 9);
+  }
+  const __m512i de_uno = _mm512_load_si512(uno_antes), de_dos = _mm512_load_si512(dos_antes);
+  const __m512i ultima = _mm512_set1_epi16(31);
+  constexpr __mmask32 DESDE_1 = 0xFFFFFF00u, DESDE_2 = 0xFFFF0000u;
+  __m512i antes = _mm512_set1_epi16(static_cast<short>(e[x - x0]));
+  for (; x + 32 <= x1; x += 32) {
+    __m512i v = _mm512_cvtepu8_epi16(_mm256_sub_epi8(banda(x), banda(x - 1)));
+    v = _mm512_add_epi16(v, _mm512_bslli_epi128(v, 2));
+    v = _mm512_add_epi16(v, _mm512_bslli_epi128(v, 4));
+    v = _mm512_add_epi16(v, _mm512_bslli_epi128(v, 8));
+    v = _mm512_add_epi16(v, _mm512_maskz_permutexvar_epi16(DESDE_1, de_uno, v));
+    v = _mm512_add_epi16(v, _mm512_maskz_permutexvar_epi16(DESDE_2, de_dos, v));
+    v = _mm512_add_epi16(v, antes);
+    _mm512_storeu_si512(e + (x - x0) + 1, v);
+    antes = _mm512_permutexvar_epi16(ultima, v);
+  }
+  _mm256_zeroupper();
+  cuentas_desde(arriba, abajo, x0, x, x1, e);
+}
 #endif
 
 }  // namespace
@@ -146,12 +190,17 @@ void cuentas_de_banda(const std::uint8_t* arriba, const std::uint8_t* abajo, std
                       std::uint16_t* e) noexcept {
   e[0] = 0;
 #if TM_X86
-  if (rapido::elegido() == rapido::Camino::Avx2 && x1 > x0) {
+  const rapido::Camino camino = rapido::elegido_con_avx512();
+  if ((camino == rapido::Camino::Avx2 || camino == rapido::Camino::Avx512) && x1 > x0) {
     // Column 0 has no column before it: it is counted by itself.
     std::size_t x = x0;
     if (x == 0) {
       e[1] = columna(arriba, abajo, 0);
       x = 1;
+    }
+    if (camino == rapido::Camino::Avx512) {
+      if (arriba == nullptr) return cuentas_avx512<false>(arriba, abajo, x0, x, x1, e);
+      return cuentas_avx512<true>(arriba, abajo, x0, x, x1, e);
     }
     if (arriba == nullptr) return cuentas_avx2<false>(arriba, abajo, x0, x, x1, e);
     return cuentas_avx2<true>(arriba, abajo, x0, x, x1, e);

@@ -16,6 +16,10 @@
 // has the top bit set, so v & 0x8F picks the low table only for v < 128 and
 // (v ^ 0x80) & 0x8F the high one only for v ≥ 128. The SSSE3 path takes 16
 // pixels a step, the AVX2 path 32; rapido::elegido() names the one taken.
+//
+// The runs of a mask row straight from its values (tramos_de_ceros) also
+// have an AVX-512 path, where the processor has VBMI: 64 values a step
+// looked up in the table itself, any table, in two byte permutes.
 #include <cstring>
 
 #include "core/rapido/nucleos.hpp"
@@ -161,7 +165,9 @@ bool figura_por_valor_vectorial(CaminoVectorial camino, const std::uint8_t* v, s
 #endif
 }
 
-FiguraPorValor::FiguraPorValor(const std::uint8_t (&figura)[256]) noexcept : camino_(rapido::elegido()) {
+FiguraPorValor::FiguraPorValor(const std::uint8_t (&figura)[256]) noexcept
+    : camino_(rapido::elegido()),
+      con_avx512_(rapido::elegido_con_avx512() == rapido::Camino::Avx512 && rapido::con_bits_avx512()) {
   std::memcpy(figura_, figura, 256);
   if (camino_ == rapido::Camino::Simple) return;  // forma_ stays Tabla: the plain loop
   // The values where the table changes, going round from 255 to 0. A
@@ -296,6 +302,73 @@ __attribute__((target("avx2,bmi"))) std::size_t cambios_por_bits_avx2(const std:
   return cambios_avx2(f, v, n, pares, fin, antes);
 }
 
+// The same 64 values a step on the AVX-512 path with VBMI: the background
+// bits of a step straight from the table, one byte of it a value, by two
+// look-ups of 128 bytes (the values below 128 and from 128 on), or by one
+// subtraction and one comparison for a cyclic run of 0s. The step past the
+// last whole one reads only the values left (a masked load), so the row's
+// end needs no loop of its own. Returns the places written, the end of the
+// row's last run included.
+struct FondoPorTabla512 {
+  __m512i t0, t1, t2, t3;
+  __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::uint64_t fondo(__m512i x) const noexcept {
+    const __m512i bajo = _mm512_permutex2var_epi8(t0, x, t1);
+    const __m512i alto = _mm512_permutex2var_epi8(t2, x, t3);
+    const __m512i f = _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), bajo, alto);
+    return _mm512_testn_epi8_mask(f, f);
+  }
+};
+struct FondoPorComparacion512 {
+  __m512i d, c;
+  __attribute__((target("avx512f,avx512bw"))) std::uint64_t fondo(__m512i x) const noexcept {
+    return _mm512_cmplt_epu8_mask(_mm512_sub_epi8(x, d), c);
+  }
+};
+
+template <class F>
+__attribute__((target("avx512f,avx512bw,avx512vbmi,bmi"))) std::size_t cambios_avx512(const F& f,
+                                                                                    const std::uint8_t* v,
+                                                                                    std::size_t n,
+                                                                                    std::uint32_t* pares) noexcept {
+  std::uint64_t previo = 0;
+  std::size_t k = 0, x = 0;
+  auto anotar = [&](std::uint64_t cambios) __attribute__((target("bmi"))) {
+    while (cambios != 0) {
+      pares[k++] = static_cast<std::uint32_t>(x + _tzcnt_u64(cambios));
+      cambios = _blsr_u64(cambios);
+    }
+  };
+  for (; x + 64 <= n; x += 64) {
+    const std::uint64_t fondo = f.fondo(_mm512_loadu_si512(v + x));
+    anotar(fondo ^ ((fondo << 1) | previo));
+    previo = fondo >> 63;
+  }
+  if (x < n) {
+    const std::size_t quedan = n - x;  // 1 to 63
+    const std::uint64_t validos = (std::uint64_t{1} << quedan) - 1;
+    const std::uint64_t fondo = f.fondo(_mm512_maskz_loadu_epi8(validos, v + x)) & validos;
+    anotar((fondo ^ ((fondo << 1) | previo)) & validos);
+    previo = (fondo >> (quedan - 1)) & 1;
+  }
+  _mm256_zeroupper();
+  if (previo != 0) pares[k++] = static_cast<std::uint32_t>(n);
+  return k;
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi,bmi"))) std::size_t cambios_por_tabla_avx512(
+    const std::uint8_t* figura, const std::uint8_t* v, std::size_t n, std::uint32_t* pares) noexcept {
+  const FondoPorTabla512 f{_mm512_loadu_si512(figura), _mm512_loadu_si512(figura + 64),
+                           _mm512_loadu_si512(figura + 128), _mm512_loadu_si512(figura + 192)};
+  return cambios_avx512(f, v, n, pares);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi,bmi"))) std::size_t cambios_por_comparacion_avx512(
+    std::uint8_t desde, std::uint8_t ceros, const std::uint8_t* v, std::size_t n, std::uint32_t* pares) noexcept {
+  const FondoPorComparacion512 f{_mm512_set1_epi8(static_cast<char>(desde)),
+                                 _mm512_set1_epi8(static_cast<char>(ceros))};
+  return cambios_avx512(f, v, n, pares);
+}
+
 }  // namespace
 #endif
 
@@ -304,6 +377,10 @@ std::size_t FiguraPorValor::tramos_de_ceros(const std::uint8_t* v, std::size_t n
   std::size_t k = 0, x = 0;
   bool antes = false;
 #if TM_X86
+  if (con_avx512_) {
+    if (forma_ == Forma::Comparacion) return cambios_por_comparacion_avx512(desde_, ceros_, v, n, pares);
+    return cambios_por_tabla_avx512(figura_, v, n, pares);
+  }
   if (camino_ == rapido::Camino::Avx2 && (forma_ == Forma::Comparacion || forma_ == Forma::Bits)) {
     k = forma_ == Forma::Comparacion ? cambios_por_comparacion_avx2(desde_, ceros_, v, n, pares, &x, &antes)
                                      : cambios_por_bits_avx2(bajo_, alto_, v, n, pares, &x, &antes);

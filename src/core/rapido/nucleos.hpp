@@ -95,7 +95,8 @@ std::uint64_t figura_en_columnas_simple(const std::uint8_t* arriba, const std::u
 // 65536: e[k] = figure pixels of the band in columns [x0, x0 + k), for
 // k = 0 to x1 − x0 (x0 ≤ x1). A block [a, b) within [x0, x1) of fewer
 // than 65536 pixels has exactly e[b − x0] − e[a − x0] (mod 65536) of them,
-// however wide it is. The AVX2 path forms sixteen counts a step.
+// however wide it is. The AVX2 path forms sixteen counts a step, the
+// AVX-512 one 32.
 void cuentas_de_banda(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x0, std::size_t x1,
                       std::uint16_t* e) noexcept;
 void cuentas_de_banda_simple(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x0,
@@ -122,8 +123,8 @@ class FiguraPorValor {
   void aplicar(const std::uint8_t* v, std::size_t n, std::uint8_t* m) const noexcept;
   // tramos_de_ceros of the mask aplicar would write, without writing it
   // where the path can tell the mask's bits straight from the values (AVX2,
-  // a comparison or bit tables): `hueco`, room for n bytes, takes the mask
-  // (or its last stretch) otherwise.
+  // a comparison or bit tables; AVX-512 with VBMI, any table): `hueco`,
+  // room for n bytes, takes the mask (or its last stretch) otherwise.
   std::size_t tramos_de_ceros(const std::uint8_t* v, std::size_t n, std::uint8_t* hueco,
                               std::uint32_t* pares) const noexcept;
 
@@ -132,6 +133,7 @@ class FiguraPorValor {
   std::uint8_t figura_[256];
   Forma forma_ = Forma::Tabla;
   rapido::Camino camino_;
+  bool con_avx512_;  // the runs' AVX-512 path (rapido::elegido_con_avx512() with VBMI)
   std::uint8_t desde_ = 0, ceros_ = 0;             // Comparacion: the run of 0s
   // Bits: the two shuffle tables (only the x86 paths read them).
   [[maybe_unused]] alignas(16) std::uint8_t bajo_[16] = {}, alto_[16] = {};

@@ -8,8 +8,9 @@
 // _mm_sad_epu8 and the weighted sums with _mm_maddubs_epi16 (bytes times
 // weights T … 1, in 16-bit lanes that cannot overflow) and keep the sum of
 // the a's before each step, multiplied by T once a block. The SSSE3 path
-// takes 32 bytes a step, the AVX2 path 64; the plain path the same steps of
-// eight bytes in a scalar loop.
+// takes 32 bytes a step, the AVX2 path 64, the AVX-512 path 64 in one
+// register (a block's last bytes as one masked step); the plain path the
+// same steps of eight bytes in a scalar loop.
 //
 // CRC-32 runs over the compressed bytes only: on the AVX2 path (whose
 // processors all multiply without carry) by folding with carry-less
@@ -157,6 +158,55 @@ __attribute__((target("avx2"))) std::uint32_t adler32_avx2(std::uint32_t previo,
   _mm256_zeroupper();
   return b << 16 | a;
 }
+
+// The AVX-512 path: 64 bytes a step in one register, and a block's last
+// r < 64 bytes as one more step read with a masked load (the bytes past
+// them read as zeros). Such a step's weighted sum takes weights 64 − j
+// where r − j are due: its bytes' sum S times 64 − r comes off, b growing
+// by r × a + W − (64 − r) × S, which stays exact in 32 bits since the
+// true growth is what the plain steps give.
+// The sum of the sixteen 32-bit lanes of v. (Masked by all ones: GCC's
+// unmasked forms warn of an undefined source.)
+__attribute__((target("avx512f,avx512bw"))) inline std::uint32_t suma(__m512i v) noexcept {
+  const __m512i mitades = _mm512_add_epi32(v, _mm512_maskz_shuffle_i64x2(0xFF, v, v, 0x4E));
+  return suma(_mm512_maskz_extracti64x4_epi64(0xF, mitades, 0));
+}
+
+__attribute__((target("avx512f,avx512bw"))) std::uint32_t adler32_avx512(std::uint32_t previo,
+                                                                        const std::uint8_t* p,
+                                                                        std::size_t n) noexcept {
+  constexpr std::size_t T = 64;
+  const __m512i pesos = _mm512_loadu_si512(PESOS_64.data());
+  const __m512i unos = _mm512_set1_epi16(1), cero = _mm512_setzero_si512();
+  std::uint32_t a = previo & 0xFFFFu, b = previo >> 16;
+  while (n > 0) {
+    const std::size_t k = n < NMAX ? n : NMAX;
+    n -= k;
+    const std::size_t pasos = k / T, resto = k % T;
+    __m512i s1 = cero, s1_antes = cero, s2 = cero;
+    for (std::size_t s = 0; s < pasos; ++s, p += T) {
+      const __m512i x = _mm512_loadu_si512(p);
+      s1_antes = _mm512_add_epi32(s1_antes, s1);
+      s1 = _mm512_add_epi32(s1, _mm512_sad_epu8(x, cero));
+      // Each 16-bit lane at most 255 × (64 + 63) = 32,385.
+      s2 = _mm512_add_epi32(s2, _mm512_madd_epi16(_mm512_maddubs_epi16(x, pesos), unos));
+    }
+    b += a * static_cast<std::uint32_t>(pasos * T) + suma(s1_antes) * T + suma(s2);
+    a += suma(s1);
+    if (resto > 0) {
+      const __m512i x = _mm512_maskz_loadu_epi8((std::uint64_t{1} << resto) - 1, p);
+      const std::uint32_t simple = suma(_mm512_sad_epu8(x, cero));
+      const std::uint32_t pesada = suma(_mm512_madd_epi16(_mm512_maddubs_epi16(x, pesos), unos));
+      b += a * static_cast<std::uint32_t>(resto) + pesada - static_cast<std::uint32_t>(T - resto) * simple;
+      a += simple;
+      p += resto;
+    }
+    a %= BASE;
+    b %= BASE;
+  }
+  _mm256_zeroupper();
+  return b << 16 | a;
+}
 #endif
 
 // ---- CRC-32 ----
@@ -190,8 +240,9 @@ std::uint32_t adler32_simple(std::uint32_t previo, const std::uint8_t* p, std::s
 
 std::uint32_t adler32(std::uint32_t previo, const std::uint8_t* p, std::size_t n) noexcept {
 #if TM_X86
-  switch (elegido()) {
+  switch (elegido_con_avx512()) {
     case Camino::Avx512:
+      return adler32_avx512(previo, p, n);
     case Camino::Avx2:
       return adler32_avx2(previo, p, n);
     case Camino::Ssse3:

@@ -9,6 +9,8 @@
 // broadcast (and one addition of 1 to 32) added to the row above. A
 // segment's last store may run past its end; the segments after it, written
 // later, write their own bytes again, and no store passes the row's end.
+// The AVX-512 path writes a table row 64 bytes a store, its last store in a
+// row masked to the row's end.
 #include "core/rapido/nucleos.hpp"
 
 #if TM_X86
@@ -131,6 +133,54 @@ __attribute__((target("avx2"))) void sumar_fila_de_tramos_avx2(std::uint8_t* fil
   _mm256_zeroupper();
 }
 
+// The same 64 bytes a store on the AVX-512 path: a store that would pass
+// the row's end is masked to it, so no byte is left to a loop.
+template <bool con_arriba>
+__attribute__((target("avx512f,avx512bw"))) inline void segmento_avx512(std::uint8_t* fila, const std::uint8_t* arriba,
+                                                                       std::size_t ancho, std::size_t a, std::size_t b,
+                                                                       std::uint8_t en_fila, bool valor,
+                                                                       __m512i uno_a_64) noexcept {
+  const __m512i paso = valor ? uno_a_64 : _mm512_setzero_si512();
+  for (std::size_t x = a; x < b; x += 64) {
+    const auto base = static_cast<std::uint8_t>(en_fila + (valor ? x - a : 0));
+    __m512i v = _mm512_add_epi8(_mm512_set1_epi8(static_cast<char>(base)), paso);
+    if (x + 64 <= ancho) {
+      if constexpr (con_arriba) v = _mm512_add_epi8(v, _mm512_loadu_si512(arriba + x));
+      _mm512_storeu_si512(fila + x, v);
+    } else {
+      const __mmask64 hasta_el_fin = (std::uint64_t{1} << (ancho - x)) - 1;
+      if constexpr (con_arriba) v = _mm512_add_epi8(v, _mm512_maskz_loadu_epi8(hasta_el_fin, arriba + x));
+      _mm512_mask_storeu_epi8(fila + x, hasta_el_fin, v);
+    }
+  }
+}
+
+template <bool con_arriba>
+__attribute__((target("avx512f,avx512bw"))) void sumar_fila_de_tramos_avx512(std::uint8_t* fila,
+                                                                           const std::uint8_t* arriba,
+                                                                           std::size_t ancho,
+                                                                           const std::uint32_t* pares,
+                                                                           std::size_t num_pares,
+                                                                           bool dentro) noexcept {
+  alignas(64) std::uint8_t uno_a_64[64];
+  for (unsigned i = 0; i < 64; ++i) uno_a_64[i] = static_cast<std::uint8_t>(i + 1);
+  const __m512i paso = _mm512_load_si512(uno_a_64);
+  std::uint8_t en_fila = 0;
+  std::size_t x = 0;
+  for (std::size_t k = 0; k < num_pares; ++k) {
+    const std::size_t a = pares[2 * k], b = pares[2 * k + 1];
+    if (a > x) {
+      segmento_avx512<con_arriba>(fila, arriba, ancho, x, a, en_fila, !dentro, paso);
+      if (!dentro) en_fila = static_cast<std::uint8_t>(en_fila + (a - x));
+    }
+    segmento_avx512<con_arriba>(fila, arriba, ancho, a, b, en_fila, dentro, paso);
+    if (dentro) en_fila = static_cast<std::uint8_t>(en_fila + (b - a));
+    x = b;
+  }
+  if (ancho > x) segmento_avx512<con_arriba>(fila, arriba, ancho, x, ancho, en_fila, !dentro, paso);
+  _mm256_zeroupper();
+}
+
 }  // namespace
 #endif
 
@@ -144,6 +194,12 @@ std::size_t tramos_de_ceros(const std::uint8_t* f, std::size_t n, std::uint32_t*
 void sumar_fila_de_tramos(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho,
                           const std::uint32_t* pares, std::size_t num_pares, std::uint8_t dentro) noexcept {
 #if TM_X86
+  if (rapido::elegido_con_avx512() == rapido::Camino::Avx512) {
+    if (arriba == nullptr) {
+      return sumar_fila_de_tramos_avx512<false>(fila, arriba, ancho, pares, num_pares, dentro != 0);
+    }
+    return sumar_fila_de_tramos_avx512<true>(fila, arriba, ancho, pares, num_pares, dentro != 0);
+  }
   if (rapido::elegido() == rapido::Camino::Avx2) {
     if (arriba == nullptr) return sumar_fila_de_tramos_avx2<false>(fila, arriba, ancho, pares, num_pares, dentro != 0);
     return sumar_fila_de_tramos_avx2<true>(fila, arriba, ancho, pares, num_pares, dentro != 0);

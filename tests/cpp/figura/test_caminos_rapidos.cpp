@@ -159,7 +159,7 @@ TEST(CaminosRapidos, FiguraEnColumnasIgualQueLaSimpleYQueLaCuentaDirecta) {
           std::vector<std::uint16_t> cuentas(x1 - x0 + 2, 0xBEEF);
           mascara::cuentas_de_banda_simple(arriba, abajo, x0, x1, cuentas.data());
           ASSERT_EQ(cuentas, esperadas) << ancho << "x" << alto << " " << x0 << " " << x1;
-          for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Avx2}) {
+          for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Avx2, rapido::Camino::Avx512}) {
             const rapido::CaminoForzado forzado(camino);
             std::vector<std::uint16_t> rapidas(x1 - x0 + 2, 0xBEEF);
             mascara::cuentas_de_banda(arriba, abajo, x0, x1, rapidas.data());
@@ -287,7 +287,7 @@ TEST(CaminosRapidos, FilaDeSumasDeTramosIgualQueLaSimpleYQueSumarLaFila) {
           mascara::sumar_fila_simple(esperada.data(), a, ancho);
           mascara::sumar_fila_de_tramos_simple(simple.data(), a, ancho, pares.data(), pares.size() / 2, dentro);
           ASSERT_EQ(simple, esperada) << ancho << " " << vuelta << " " << int{dentro};
-          for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Avx2}) {
+          for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Avx2, rapido::Camino::Avx512}) {
             const rapido::CaminoForzado forzado(camino);
             std::vector<std::uint8_t> rapida(ancho, 0x5A);
             mascara::sumar_fila_de_tramos(rapida.data(), a, ancho, pares.data(), pares.size() / 2, dentro);
@@ -617,8 +617,10 @@ TEST(CaminosRapidos, FiguraPorValorIgualQueLaSimple) {
         mascara::figura_por_valor(encima.data(), n, figura, encima.data());
         EXPECT_EQ(encima, simple) << n << " sobre los valores, camino " << static_cast<int>(camino);
       }
-      // Built once and applied to pieces of the values, on every path.
-      for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Ssse3, rapido::Camino::Avx2}) {
+      // Built once and applied to pieces of the values, on every path
+      // (AVX-512 finds the runs by a path of its own).
+      for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Ssse3, rapido::Camino::Avx2,
+                                rapido::Camino::Avx512}) {
         const rapido::CaminoForzado forzado(camino);
         const mascara::FiguraPorValor preparada(figura);
         std::vector<std::uint8_t> por_trozos(n, 6);
@@ -657,6 +659,14 @@ TEST(CaminosRapidos, FiguraPorValorIgualQueLaSimple) {
   mascara::FiguraPorValor(otra).aplicar(valores, 40, m);
   EXPECT_EQ(m[0], 2);
   EXPECT_EQ(m[1], 0);
+  // Its runs of 0s are those of that mask on every path: [1, 2) and [3, 40).
+  for (const auto camino : {rapido::Camino::Simple, rapido::Camino::Avx2, rapido::Camino::Avx512}) {
+    const rapido::CaminoForzado forzado(camino);
+    std::uint8_t hueco[40];
+    std::vector<std::uint32_t> tramos(41);
+    tramos.resize(mascara::FiguraPorValor(otra).tramos_de_ceros(valores, 40, hueco, tramos.data()));
+    EXPECT_EQ(tramos, (std::vector<std::uint32_t>{1, 2, 3, 40})) << static_cast<int>(camino);
+  }
 }
 
 TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {

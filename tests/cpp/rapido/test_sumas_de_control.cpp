@@ -18,7 +18,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr rapido::Camino CAMINOS[] = {rapido::Camino::Simple, rapido::Camino::Ssse3, rapido::Camino::Avx2};
+constexpr rapido::Camino CAMINOS[] = {rapido::Camino::Simple, rapido::Camino::Ssse3, rapido::Camino::Avx2,
+                                       rapido::Camino::Avx512};
 
 const std::uint8_t* bytes_de(const char* texto) { return reinterpret_cast<const std::uint8_t*>(texto); }
 
