@@ -207,22 +207,6 @@ inline void copiar_coincidencia(std::uint8_t* o, std::size_t distancia, std::siz
   }
 }
 
-// The entry of the code that the low bits of `bits` start, its bits taken
-// (a long code's root bits, then the rest from its subtable). `cuenta` must
-// hold the code whole.
-inline std::uint32_t siguiente_entrada(const std::uint32_t* tabla, unsigned raiz, std::uint64_t& bits,
-                                       unsigned& cuenta) noexcept {
-  std::uint32_t e = tabla[bits & ((std::uint64_t{1} << raiz) - 1)];
-  if (tipo_de(e) == ENLACE) {
-    bits >>= raiz;
-    cuenta -= raiz;
-    e = tabla[valor_de(e) + (bits & ((1u << extra_de(e)) - 1))];
-  }
-  bits >>= bits_de(e);
-  cuenta -= bits_de(e);
-  return e;
-}
-
 // The entry of the code that the low bits of `bits` start, a long code's
 // root bits taken; its own bits are left for the caller. `cuenta` must hold
 // the code whole.
@@ -234,6 +218,15 @@ inline std::uint32_t entrada_sin_tomar(const std::uint32_t* tabla, unsigned raiz
     cuenta -= raiz;
     e = tabla[valor_de(e) + (bits & ((1u << extra_de(e)) - 1))];
   }
+  return e;
+}
+
+// The same entry with its own bits taken as well.
+inline std::uint32_t siguiente_entrada(const std::uint32_t* tabla, unsigned raiz, std::uint64_t& bits,
+                                       unsigned& cuenta) noexcept {
+  const std::uint32_t e = entrada_sin_tomar(tabla, raiz, bits, cuenta);
+  bits >>= bits_de(e);
+  cuenta -= bits_de(e);
   return e;
 }
 
