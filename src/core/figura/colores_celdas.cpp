@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -30,6 +31,8 @@
 #include "core/figura/colores_lineales.hpp"
 #include "core/figura/pixeles.hpp"
 #include "core/figura/rejilla.hpp"
+#include "core/rapido/caminos.hpp"
+#include "core/rapido/sumas_lineales.hpp"
 
 namespace tipomorfo {
 
@@ -194,6 +197,90 @@ inline void sumar_bloques_llenos(const std::uint8_t* pf, std::size_t filas, std:
   }
 }
 
+// Layouts whose cells all figure the block sums of sumas_lineales take:
+// 8-bit RGB and RGBA, either order.
+template <class L>
+inline constexpr bool por_bloques_lineales =
+    std::is_same_v<L, lineal::PorMuestras<pixeles::Rgb8>> || std::is_same_v<L, lineal::PorMuestras<pixeles::Rgba8>> ||
+    std::is_same_v<L, lineal::PorMuestras<pixeles::Bgra8>>;
+
+template <class L>
+constexpr std::uint8_t CANALES_LINEALES[3] = {0, 1, 2};
+template <>
+constexpr std::uint8_t CANALES_LINEALES<lineal::PorMuestras<pixeles::Bgra8>>[3] = {2, 1, 0};
+
+// Room for the blocks of sumas_lineales a cell row of `columnas` cells
+// makes, and for their sums.
+struct BloquesLineales {
+  explicit BloquesLineales(std::size_t columnas) : bloques(columnas / 2 + 1), sumas(bloques.size() * 3 * sumas_lineales::CELDAS) {}
+  std::vector<sumas_lineales::Bloque> bloques;
+  std::vector<float> sumas;
+};
+
+// The narrow cells all figure of a cell row (rows `filas` from row samples
+// `pf`, `paso_fila` bytes apart), up to sumas_lineales::CELDAS side by side
+// within its span of bytes, summed block by block on the vector path; at
+// least two a block, a cell alone being no faster there. Those summed
+// move to `estrechas`; `enteras` keeps the others, in order, for the passes
+// that follow.
+template <class F>
+void sumar_estrechas(const std::uint8_t* pf, std::size_t filas, std::size_t paso_fila, Indices& enteras,
+                     Indices& estrechas, const std::size_t* x0, const std::size_t* x1,
+                     const sumas_lineales::Preparacion& preparacion, BloquesLineales& espacio, Suma* sumas) {
+  namespace sl = sumas_lineales;
+  std::uint32_t* const celdas = enteras.datos();
+  const std::size_t n = enteras.size();
+  std::size_t quedan = 0;  // written at or before the cell being read
+  std::uint32_t* const tomadas = estrechas.datos();
+  std::size_t nt = 0;
+  sl::Bloque* const bloques = espacio.bloques.data();
+  std::size_t nb = 0;
+  for (std::size_t k = 0; k < n;) {
+    const std::size_t inicio = x0[celdas[k]] * F::paso;
+    sl::Bloque& b = bloques[nb];
+    std::size_t t = k;
+    for (; t < n && t - k < sl::CELDAS; ++t) {
+      const std::size_t i = celdas[t];
+      const std::size_t ancho = x1[i] - x0[i];
+      if (ancho == 0 || ancho > sl::PIXELES_MAXIMOS || x1[i] * F::paso - inicio > sl::BYTES_MAXIMOS) break;
+      b.desde[t - k] = static_cast<std::uint8_t>(x0[i] * F::paso - inicio);
+      b.ancho[t - k] = static_cast<std::uint8_t>(ancho);
+    }
+    if (t - k < 2) {
+      celdas[quedan++] = celdas[k++];
+      continue;
+    }
+    b.celdas = static_cast<unsigned>(t - k);
+    b.inicio = pf + inicio;
+    float* s = espacio.sumas.data() + 3 * sl::CELDAS * nb;
+    for (std::size_t j = 0; j < b.celdas; ++j) {
+      const Suma& e = sumas[celdas[k + j]];
+      s[3 * j] = e.rojo, s[3 * j + 1] = e.verde, s[3 * j + 2] = e.azul;
+      tomadas[nt++] = celdas[k + j];
+    }
+    ++nb;
+    k = t;
+  }
+  enteras.fijar(quedan);
+  estrechas.fijar(nt);
+  if (nb == 0) return;
+  sl::Banda banda;
+  banda.paso_fila = paso_fila;
+  banda.filas = filas;
+  banda.paso = F::paso;
+  for (int c = 0; c < 3; ++c) banda.canal[c] = CANALES_LINEALES<F>[c];
+  sl::sumar_vectorial(rapido::elegido_con_avx512(), banda, bloques, nb, preparacion, espacio.sumas.data());
+  std::size_t m = 0;
+  for (std::size_t q = 0; q < nb; ++q) {
+    const float* s = espacio.sumas.data() + 3 * sl::CELDAS * q;
+    for (std::size_t j = 0; j < bloques[q].celdas; ++j) {
+      Suma& e = sumas[tomadas[m++]];
+      e.rojo = s[3 * j], e.verde = s[3 * j + 1], e.azul = s[3 * j + 2];
+      e.usados += std::uint64_t{bloques[q].ancho[j]} * filas;
+    }
+  }
+}
+
 // L: what a pixel adds, PorMuestras of a layout or PorIndices.
 template <class L>
 void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* solo_figura, Rgb* celdas,
@@ -213,8 +300,19 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
   std::vector<Suma> sumas(columnas);
   Indices elegidas(columnas);  // the cells of the row that are averaged and not all figure
   Indices enteras(columnas);   // those that are all figure: every segment is full
+  Indices estrechas(columnas);  // those of them summed by sumas_lineales
   std::vector<std::uint32_t> llenas(columnas);  // the cells whose segment in a pixel row is all figure
   std::vector<std::uint32_t> mixtas(columnas);  // those whose segment has figure and background
+  // Narrow cells all figure go by blocks of sumas_lineales where the
+  // processor has its vector path.
+  std::optional<sumas_lineales::Preparacion> lineales;
+  std::optional<BloquesLineales> espacio;
+  if constexpr (por_bloques_lineales<L>) {
+    if (sumas_lineales::con_vectorial(rapido::elegido_con_avx512())) {
+      lineales.emplace(lin.tabla->valor[1], static_cast<unsigned>(L::paso), CANALES_LINEALES<L>);
+      espacio.emplace(columnas);
+    }
+  }
   for (std::uint64_t r = 0; r < g.filas; ++r, celdas += columnas) {
     // A cell all figure is counted once for its block rather than once
     // per pixel row: its segments go straight to the full ones.
@@ -233,6 +331,7 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
       nl += !entera;
     }
     enteras.fijar(ne);
+    estrechas.fijar(0);
     elegidas.fijar(nl);
     if (elegidas.empty() && enteras.empty()) continue;
     for (const std::size_t i : enteras) sumas[i] = Suma{};
@@ -244,6 +343,12 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
     // chains; three channels, four.
     constexpr std::size_t N = L::un_canal || std::is_same_v<L, lineal::PorIndices> ? 8 : 4;
     const std::uint8_t* bloque = muestras + y0 * ancho * L::paso;
+    if constexpr (por_bloques_lineales<L>) {
+      if (lineales) {
+        sumar_estrechas<L>(bloque, y1 - y0, ancho * L::paso, enteras, estrechas, x0.data(), x1.data(), *lineales,
+                           *espacio, sumas.data());
+      }
+    }
     std::size_t hechas = 0;
     for (; hechas + N <= enteras.size(); hechas += N) {
       sumar_bloques_llenos<N>(bloque, y1 - y0, ancho * L::paso, enteras.begin() + hechas, x0.data(), x1.data(), lin,
@@ -282,7 +387,7 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
       sumar_grupos<N, false>(pf, nullptr, ll, nll, x0.data(), x1.data(), lin, sumas.data());
       sumar_grupos<N, true>(pf, fila_mascara.data(), mx, nmx, x0.data(), x1.data(), lin, sumas.data());
     }
-    for (const auto* grupo : {&enteras, &elegidas}) {
+    for (const auto* grupo : {&enteras, &elegidas, &estrechas}) {
       for (const std::size_t i : *grupo) {
         const Suma& s = sumas[i];
         if (s.usados == 0) continue;  // (0, 0, 0)
