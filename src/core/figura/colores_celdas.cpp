@@ -213,77 +213,105 @@ constexpr std::uint8_t CANALES_LINEALES[3] = {0, 1, 2};
 template <>
 constexpr std::uint8_t CANALES_LINEALES<lineal::PorMuestras<pixeles::Bgra8>>[3] = {2, 1, 0};
 
-// Room for the blocks of sumas_lineales a cell row of `columnas` cells
-// makes, and for their sums.
-struct BloquesLineales {
-  explicit BloquesLineales(std::size_t columnas) : bloques(columnas / 2 + 1), sumas(bloques.size() * 3 * sumas_lineales::CELDAS) {}
-  std::vector<sumas_lineales::Bloque> bloques;
-  std::vector<float> sumas;
-};
-
-// The narrow cells all figure of a cell row (rows `filas` from row samples
-// `pf`, `paso_fila` bytes apart), up to sumas_lineales::CELDAS side by side
-// within its span of bytes, summed block by block on the vector path; at
-// least two a block, a cell alone being no faster there. Those summed
-// move to `estrechas`; `enteras` keeps the others, in order, for the passes
-// that follow.
+// The block sums of sumas_lineales over one pass, for the vector path:
+// the narrow cells all figure of a cell row, up to sumas_lineales::CELDAS
+// side by side within its span of bytes and of PIXELES_MINIMOS pixels at
+// least (a narrower block is no faster there than the pixels one by one).
+// The table's preparation and the room for a cell row's blocks are made
+// at the first block, so that a picture with none pays nothing for them.
 template <class F>
-void sumar_estrechas(const std::uint8_t* pf, std::size_t filas, std::size_t paso_fila, Indices& enteras,
-                     Indices& estrechas, const std::size_t* x0, const std::size_t* x1,
-                     const sumas_lineales::Preparacion& preparacion, BloquesLineales& espacio, Suma* sumas) {
-  namespace sl = sumas_lineales;
-  std::uint32_t* const celdas = enteras.datos();
-  const std::size_t n = enteras.size();
-  std::size_t quedan = 0;  // written at or before the cell being read
-  std::uint32_t* const tomadas = estrechas.datos();
-  std::size_t nt = 0;
-  sl::Bloque* const bloques = espacio.bloques.data();
-  std::size_t nb = 0;
-  for (std::size_t k = 0; k < n;) {
-    const std::size_t inicio = x0[celdas[k]] * F::paso;
-    sl::Bloque& b = bloques[nb];
-    std::size_t t = k;
-    for (; t < n && t - k < sl::CELDAS; ++t) {
-      const std::size_t i = celdas[t];
-      const std::size_t ancho = x1[i] - x0[i];
-      if (ancho == 0 || ancho > sl::PIXELES_MAXIMOS || x1[i] * F::paso - inicio > sl::BYTES_MAXIMOS) break;
-      b.desde[t - k] = static_cast<std::uint8_t>(x0[i] * F::paso - inicio);
-      b.ancho[t - k] = static_cast<std::uint8_t>(ancho);
-    }
-    if (t - k < 2) {
-      celdas[quedan++] = celdas[k++];
-      continue;
-    }
-    b.celdas = static_cast<unsigned>(t - k);
-    b.inicio = pf + inicio;
-    float* s = espacio.sumas.data() + 3 * sl::CELDAS * nb;
-    for (std::size_t j = 0; j < b.celdas; ++j) {
-      const Suma& e = sumas[celdas[k + j]];
-      s[3 * j] = e.rojo, s[3 * j + 1] = e.verde, s[3 * j + 2] = e.azul;
-      tomadas[nt++] = celdas[k + j];
-    }
-    ++nb;
-    k = t;
+class Estrechas {
+ public:
+  static constexpr std::size_t PIXELES_MINIMOS = 8;
+
+  Estrechas(const lineal::Tabla& tabla, std::size_t columnas) noexcept : tabla_(tabla), columnas_(columnas) {}
+
+  // Whether cells of a picture `ancho_px` wide in `columnas` columns, of
+  // ⌊ancho_px / columnas⌋ or one pixel more, may make blocks: no wider
+  // than a block's cell, and sumas_lineales::CELDAS of them of
+  // PIXELES_MINIMOS pixels on average. Otherwise the pass looks at no
+  // cell.
+  static bool posibles(std::size_t ancho_px, std::size_t columnas) noexcept {
+    return ancho_px <= sumas_lineales::PIXELES_MAXIMOS * columnas &&
+           sumas_lineales::CELDAS * ancho_px >= PIXELES_MINIMOS * columnas;
   }
-  enteras.fijar(quedan);
-  estrechas.fijar(nt);
-  if (nb == 0) return;
-  sl::Banda banda;
-  banda.paso_fila = paso_fila;
-  banda.filas = filas;
-  banda.paso = F::paso;
-  for (int c = 0; c < 3; ++c) banda.canal[c] = CANALES_LINEALES<F>[c];
-  sl::sumar_vectorial(rapido::elegido_con_avx512(), banda, bloques, nb, preparacion, espacio.sumas.data());
-  std::size_t m = 0;
-  for (std::size_t q = 0; q < nb; ++q) {
-    const float* s = espacio.sumas.data() + 3 * sl::CELDAS * q;
-    for (std::size_t j = 0; j < bloques[q].celdas; ++j) {
-      Suma& e = sumas[tomadas[m++]];
-      e.rojo = s[3 * j], e.verde = s[3 * j + 1], e.azul = s[3 * j + 2];
-      e.usados += std::uint64_t{bloques[q].ancho[j]} * filas;
+
+  // The blocks of a cell row (rows `filas` from row samples `pf`,
+  // `paso_fila` bytes apart), summed into `sumas`. The cells summed move
+  // from `enteras` to `estrechas`; `enteras` keeps the others, in order,
+  // for the passes that follow.
+  void sumar(const std::uint8_t* pf, std::size_t filas, std::size_t paso_fila, Indices& enteras, Indices& estrechas,
+             const std::size_t* x0, const std::size_t* x1, Suma* sumas) {
+    namespace sl = sumas_lineales;
+    std::uint32_t* const celdas = enteras.datos();
+    const std::size_t n = enteras.size();
+    std::size_t quedan = 0;  // written at or before the cell being read
+    std::uint32_t* const tomadas = estrechas.datos();
+    std::size_t nt = 0;
+    std::size_t nb = 0;
+    for (std::size_t k = 0; k < n;) {
+      const std::size_t inicio = x0[celdas[k]] * F::paso;
+      sl::Bloque b;
+      std::size_t t = k, pixeles = 0;
+      for (; t < n && t - k < sl::CELDAS; ++t) {
+        const std::size_t i = celdas[t];
+        const std::size_t ancho = x1[i] - x0[i];
+        if (ancho == 0 || ancho > sl::PIXELES_MAXIMOS || x1[i] * F::paso - inicio > sl::BYTES_MAXIMOS) break;
+        b.desde[t - k] = static_cast<std::uint8_t>(x0[i] * F::paso - inicio);
+        b.ancho[t - k] = static_cast<std::uint8_t>(ancho);
+        pixeles += ancho;
+      }
+      if (t - k < 2 || pixeles < PIXELES_MINIMOS) {
+        // The cells looked at go on as they are (each is looked at once
+        // or twice, never five times).
+        do celdas[quedan++] = celdas[k++];
+        while (k < t);
+        continue;
+      }
+      b.celdas = static_cast<unsigned>(t - k);
+      b.inicio = pf + inicio;
+      if (bloques_.empty()) {
+        bloques_.resize(columnas_ / 2 + 1);
+        sumas_.resize(bloques_.size() * 3 * sl::CELDAS);
+      }
+      bloques_[nb] = b;
+      float* s = sumas_.data() + 3 * sl::CELDAS * nb;
+      for (std::size_t j = 0; j < b.celdas; ++j) {
+        const Suma& e = sumas[celdas[k + j]];
+        s[3 * j] = e.rojo, s[3 * j + 1] = e.verde, s[3 * j + 2] = e.azul;
+        tomadas[nt++] = celdas[k + j];
+      }
+      ++nb;
+      k = t;
+    }
+    enteras.fijar(quedan);
+    estrechas.fijar(nt);
+    if (nb == 0) return;
+    sl::Banda banda;
+    banda.paso_fila = paso_fila;
+    banda.filas = filas;
+    banda.paso = F::paso;
+    for (int c = 0; c < 3; ++c) banda.canal[c] = CANALES_LINEALES<F>[c];
+    if (!preparacion_) preparacion_.emplace(tabla_.valor[1], banda.paso, banda.canal);
+    sl::sumar_vectorial(rapido::elegido_con_avx512(), banda, bloques_.data(), nb, *preparacion_, sumas_.data());
+    std::size_t m = 0;
+    for (std::size_t q = 0; q < nb; ++q) {
+      const float* s = sumas_.data() + 3 * sl::CELDAS * q;
+      for (std::size_t j = 0; j < bloques_[q].celdas; ++j) {
+        Suma& e = sumas[tomadas[m++]];
+        e.rojo = s[3 * j], e.verde = s[3 * j + 1], e.azul = s[3 * j + 2];
+        e.usados += std::uint64_t{bloques_[q].ancho[j]} * filas;
+      }
     }
   }
-}
+
+ private:
+  const lineal::Tabla& tabla_;
+  std::size_t columnas_;
+  std::optional<sumas_lineales::Preparacion> preparacion_;
+  std::vector<sumas_lineales::Bloque> bloques_;
+  std::vector<float> sumas_;
+};
 
 // L: what a pixel adds, PorMuestras of a layout or PorIndices.
 template <class L>
@@ -309,12 +337,10 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
   std::vector<std::uint32_t> mixtas(columnas);  // those whose segment has figure and background
   // Narrow cells all figure go by blocks of sumas_lineales where the
   // processor has its vector path.
-  std::optional<sumas_lineales::Preparacion> lineales;
-  std::optional<BloquesLineales> espacio;
+  std::optional<Estrechas<L>> por_bloques;
   if constexpr (por_bloques_lineales<L>) {
-    if (sumas_lineales::con_vectorial(rapido::elegido_con_avx512())) {
-      lineales.emplace(lin.tabla->valor[1], static_cast<unsigned>(L::paso), CANALES_LINEALES<L>);
-      espacio.emplace(columnas);
+    if (sumas_lineales::con_vectorial(rapido::elegido_con_avx512()) && Estrechas<L>::posibles(ancho, columnas)) {
+      por_bloques.emplace(*lin.tabla, columnas);
     }
   }
   for (std::uint64_t r = 0; r < g.filas; ++r, celdas += columnas) {
@@ -348,9 +374,8 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
     constexpr std::size_t N = L::un_canal || std::is_same_v<L, lineal::PorIndices> ? 8 : 4;
     const std::uint8_t* bloque = muestras + y0 * ancho * L::paso;
     if constexpr (por_bloques_lineales<L>) {
-      if (lineales) {
-        sumar_estrechas<L>(bloque, y1 - y0, ancho * L::paso, enteras, estrechas, x0.data(), x1.data(), *lineales,
-                           *espacio, sumas.data());
+      if (por_bloques) {
+        por_bloques->sumar(bloque, y1 - y0, ancho * L::paso, enteras, estrechas, x0.data(), x1.data(), sumas.data());
       }
     }
     std::size_t hechas = 0;
