@@ -78,23 +78,27 @@ TM_OBJETIVO inline Preparado preparar(const Banda& banda, const Bloque& b, const
                                      const float* sumas) noexcept {
   Preparado r;
   unsigned pasos = 0, bytes = 0;
-  alignas(16) std::uint8_t desde[16] = {}, ancho[16] = {};  // of each cell; of each lane's cell
   for (unsigned j = 0; j < b.celdas; ++j) {
-    desde[j] = b.desde[j];
-    ancho[3 * j] = ancho[3 * j + 1] = ancho[3 * j + 2] = b.ancho[j];
     if (b.ancho[j] > pasos) pasos = b.ancho[j];
     const unsigned fin = b.desde[j] + b.ancho[j] * banda.paso;
     if (fin > bytes) bytes = fin;
   }
   r.pasos = pasos;
-  const __m512i desde_celda = _mm512_zextsi128_si512(_mm_load_si128(reinterpret_cast<const __m128i*>(desde)));
+  // Each cell's first byte and width, read straight from the block (bytes
+  // copied to the stack one by one and read back as a vector would wait
+  // for the stores), none past its cells.
+  const __mmask64 celdas = (__mmask64{1} << b.celdas) - 1;
+  const __m512i desde_celda = _mm512_maskz_loadu_epi8(celdas, b.desde);
+  const __m512i ancho = _mm512_maskz_loadu_epi8(celdas, b.ancho);
   for (unsigned v = 0; v < 2; ++v) {
-    r.indice[v] = _mm512_add_epi8(_mm512_load_si512(p.base[v]),
-                                  _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_load_si512(p.celda[v]), desde_celda));
+    const __m512i celda = _mm512_load_si512(p.celda[v]);
+    const __m512i de_la_celda = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, celda, desde_celda);
+    r.indice[v] = _mm512_add_epi8(_mm512_load_si512(p.base[v]), de_la_celda);
   }
   // The lanes that add at step x: those of a cell at least x + 1 wide.
-  const __m512i ancho_de_carril =
-      _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_load_si128(reinterpret_cast<const __m128i*>(ancho)));
+  // Lane q's width in its first byte, the others zero (lane 15 too).
+  const __m512i de_carril = _mm512_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 0);
+  const __m512i ancho_de_carril = _mm512_maskz_permutexvar_epi8(0x0111111111111111ull, de_carril, ancho);
   for (unsigned x = 0; x < PIXELES_MAXIMOS; ++x) {
     r.suma_en[x] = _mm512_cmpgt_epi32_mask(ancho_de_carril, _mm512_set1_epi32(static_cast<int>(x)));
   }

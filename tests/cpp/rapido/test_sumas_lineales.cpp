@@ -4,7 +4,8 @@
 // cells of one to eight pixels up to the last byte they may span (the row
 // ending there, so that a load past it would fault under the sanitizers),
 // one to twenty rows, sums that start from any value, and a table of any
-// floats (the lanes must not mix bytes of different values).
+// floats (the lanes must not mix bytes of different values); whatever a
+// block holds past its cells is never read.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -64,6 +65,8 @@ TEST(SumasLineales, CaminosIgualQueElSimple) {
             b.desde[0] = 0, b.ancho[0] = 1, celdas = 1;
           }
           b.celdas = celdas;
+          // What lies past the block's cells is not read.
+          for (unsigned j = celdas; j < sl::CELDAS; ++j) b.desde[j] = 200, b.ancho[j] = 7;
           std::size_t fin = 0;
           for (unsigned j = 0; j < b.celdas; ++j) fin = std::max<std::size_t>(fin, b.desde[j] + b.ancho[j] * paso);
           comienzo[k] = bytes_fila;
@@ -95,7 +98,8 @@ TEST(SumasLineales, CaminosIgualQueElSimple) {
         const std::string nombre = "paso " + std::to_string(paso) + " caso " + std::to_string(caso);
         ASSERT_EQ(bits_de(simple), bits_de(esperadas)) << nombre;
 
-        for (auto camino : {rapido::Camino::Simple, rapido::Camino::Ssse3, rapido::Camino::Avx2, rapido::Camino::Avx512}) {
+        for (auto camino :
+             {rapido::Camino::Simple, rapido::Camino::Ssse3, rapido::Camino::Avx2, rapido::Camino::Avx512}) {
           std::vector<float> rapida = iniciales;
           const bool hay = sl::sumar_vectorial(camino, banda, bloques.data(), n, preparacion, rapida.data());
           EXPECT_EQ(hay, sl::con_vectorial(camino)) << nombre;
