@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -30,6 +31,9 @@
 #include "core/figura/colores_lineales.hpp"
 #include "core/figura/pixeles.hpp"
 #include "core/figura/rejilla.hpp"
+#include "core/rapido/caminos.hpp"
+#include "core/rapido/nucleos.hpp"
+#include "core/rapido/sumas_lineales.hpp"
 
 namespace tipomorfo {
 
@@ -194,6 +198,121 @@ inline void sumar_bloques_llenos(const std::uint8_t* pf, std::size_t filas, std:
   }
 }
 
+// The longest segment whose mask is read back by the plain loop.
+constexpr std::size_t TRAMO_CORTO = 16;
+
+// Layouts whose cells all figure the block sums of sumas_lineales take:
+// 8-bit RGB and RGBA, either order.
+template <class L>
+inline constexpr bool por_bloques_lineales =
+    std::is_same_v<L, lineal::PorMuestras<pixeles::Rgb8>> || std::is_same_v<L, lineal::PorMuestras<pixeles::Rgba8>> ||
+    std::is_same_v<L, lineal::PorMuestras<pixeles::Bgra8>>;
+
+template <class L>
+constexpr std::uint8_t CANALES_LINEALES[3] = {0, 1, 2};
+template <>
+constexpr std::uint8_t CANALES_LINEALES<lineal::PorMuestras<pixeles::Bgra8>>[3] = {2, 1, 0};
+
+// The block sums of sumas_lineales over one pass, for the vector path:
+// the narrow cells all figure of a cell row, up to sumas_lineales::CELDAS
+// side by side within its span of bytes and of PIXELES_MINIMOS pixels at
+// least (a narrower block is no faster there than the pixels one by one).
+// The table's preparation and the room for a cell row's blocks are made
+// at the first block, so that a picture with none pays nothing for them.
+template <class F>
+class Estrechas {
+ public:
+  static constexpr std::size_t PIXELES_MINIMOS = 8;
+
+  Estrechas(const lineal::Tabla& tabla, std::size_t columnas) noexcept : tabla_(tabla), columnas_(columnas) {}
+
+  // Whether cells of a picture `ancho_px` wide in `columnas` columns, of
+  // ⌊ancho_px / columnas⌋ or one pixel more, may make blocks: no wider
+  // than a block's cell, and sumas_lineales::CELDAS of them of
+  // PIXELES_MINIMOS pixels on average. Otherwise the pass looks at no
+  // cell.
+  static bool posibles(std::size_t ancho_px, std::size_t columnas) noexcept {
+    return ancho_px <= sumas_lineales::PIXELES_MAXIMOS * columnas &&
+           sumas_lineales::CELDAS * ancho_px >= PIXELES_MINIMOS * columnas;
+  }
+
+  // The blocks of a cell row (rows `filas` from row samples `pf`,
+  // `paso_fila` bytes apart), summed into `sumas`. The cells summed move
+  // from `enteras` to `estrechas`; `enteras` keeps the others, in order,
+  // for the passes that follow.
+  void sumar(const std::uint8_t* pf, std::size_t filas, std::size_t paso_fila, Indices& enteras, Indices& estrechas,
+             const std::size_t* x0, const std::size_t* x1, Suma* sumas) {
+    namespace sl = sumas_lineales;
+    std::uint32_t* const celdas = enteras.datos();
+    const std::size_t n = enteras.size();
+    std::size_t quedan = 0;  // written at or before the cell being read
+    std::uint32_t* const tomadas = estrechas.datos();
+    std::size_t nt = 0;
+    std::size_t nb = 0;
+    for (std::size_t k = 0; k < n;) {
+      const std::size_t inicio = x0[celdas[k]] * F::paso;
+      sl::Bloque b;
+      std::size_t t = k, pixeles = 0;
+      for (; t < n && t - k < sl::CELDAS; ++t) {
+        const std::size_t i = celdas[t];
+        const std::size_t ancho = x1[i] - x0[i];
+        if (ancho == 0 || ancho > sl::PIXELES_MAXIMOS || x1[i] * F::paso - inicio > sl::BYTES_MAXIMOS) break;
+        b.desde[t - k] = static_cast<std::uint8_t>(x0[i] * F::paso - inicio);
+        b.ancho[t - k] = static_cast<std::uint8_t>(ancho);
+        pixeles += ancho;
+      }
+      if (t - k < 2 || pixeles < PIXELES_MINIMOS) {
+        // The cells looked at go on as they are (each is looked at once
+        // or twice, never five times).
+        do celdas[quedan++] = celdas[k++];
+        while (k < t);
+        continue;
+      }
+      b.celdas = static_cast<unsigned>(t - k);
+      b.inicio = pf + inicio;
+      if (bloques_.empty()) {
+        bloques_.resize(columnas_ / 2 + 1);
+        sumas_.resize(bloques_.size() * 3 * sl::CELDAS);
+      }
+      bloques_[nb] = b;
+      float* s = sumas_.data() + 3 * sl::CELDAS * nb;
+      for (std::size_t j = 0; j < b.celdas; ++j) {
+        const Suma& e = sumas[celdas[k + j]];
+        s[3 * j] = e.rojo, s[3 * j + 1] = e.verde, s[3 * j + 2] = e.azul;
+        tomadas[nt++] = celdas[k + j];
+      }
+      ++nb;
+      k = t;
+    }
+    enteras.fijar(quedan);
+    estrechas.fijar(nt);
+    if (nb == 0) return;
+    sl::Banda banda;
+    banda.paso_fila = paso_fila;
+    banda.filas = filas;
+    banda.paso = F::paso;
+    for (int c = 0; c < 3; ++c) banda.canal[c] = CANALES_LINEALES<F>[c];
+    if (!preparacion_) preparacion_.emplace(tabla_.valor[1], banda.paso, banda.canal);
+    sl::sumar_vectorial(rapido::elegido_con_avx512(), banda, bloques_.data(), nb, *preparacion_, sumas_.data());
+    std::size_t m = 0;
+    for (std::size_t q = 0; q < nb; ++q) {
+      const float* s = sumas_.data() + 3 * sl::CELDAS * q;
+      for (std::size_t j = 0; j < bloques_[q].celdas; ++j) {
+        Suma& e = sumas[tomadas[m++]];
+        e.rojo = s[3 * j], e.verde = s[3 * j + 1], e.azul = s[3 * j + 2];
+        e.usados += std::uint64_t{bloques_[q].ancho[j]} * filas;
+      }
+    }
+  }
+
+ private:
+  const lineal::Tabla& tabla_;
+  std::size_t columnas_;
+  std::optional<sumas_lineales::Preparacion> preparacion_;
+  std::vector<sumas_lineales::Bloque> bloques_;
+  std::vector<float> sumas_;
+};
+
 // L: what a pixel adds, PorMuestras of a layout or PorIndices.
 template <class L>
 void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* solo_figura, Rgb* celdas,
@@ -213,8 +332,17 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
   std::vector<Suma> sumas(columnas);
   Indices elegidas(columnas);  // the cells of the row that are averaged and not all figure
   Indices enteras(columnas);   // those that are all figure: every segment is full
+  Indices estrechas(columnas);  // those of them summed by sumas_lineales
   std::vector<std::uint32_t> llenas(columnas);  // the cells whose segment in a pixel row is all figure
   std::vector<std::uint32_t> mixtas(columnas);  // those whose segment has figure and background
+  // Narrow cells all figure go by blocks of sumas_lineales where the
+  // processor has its vector path.
+  std::optional<Estrechas<L>> por_bloques;
+  if constexpr (por_bloques_lineales<L>) {
+    if (sumas_lineales::con_vectorial(rapido::elegido_con_avx512()) && Estrechas<L>::posibles(ancho, columnas)) {
+      por_bloques.emplace(*lin.tabla, columnas);
+    }
+  }
   for (std::uint64_t r = 0; r < g.filas; ++r, celdas += columnas) {
     // A cell all figure is counted once for its block rather than once
     // per pixel row: its segments go straight to the full ones.
@@ -233,6 +361,7 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
       nl += !entera;
     }
     enteras.fijar(ne);
+    estrechas.fijar(0);
     elegidas.fijar(nl);
     if (elegidas.empty() && enteras.empty()) continue;
     for (const std::size_t i : enteras) sumas[i] = Suma{};
@@ -244,6 +373,11 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
     // chains; three channels, four.
     constexpr std::size_t N = L::un_canal || std::is_same_v<L, lineal::PorIndices> ? 8 : 4;
     const std::uint8_t* bloque = muestras + y0 * ancho * L::paso;
+    if constexpr (por_bloques_lineales<L>) {
+      if (por_bloques) {
+        por_bloques->sumar(bloque, y1 - y0, ancho * L::paso, enteras, estrechas, x0.data(), x1.data(), sumas.data());
+      }
+    }
     std::size_t hechas = 0;
     for (; hechas + N <= enteras.size(); hechas += N) {
       sumar_bloques_llenos<N>(bloque, y1 - y0, ancho * L::paso, enteras.begin() + hechas, x0.data(), x1.data(), lin,
@@ -275,14 +409,21 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
         if (figura == x1[i] - x0[i]) {
           ll[nll++] = static_cast<std::uint32_t>(i);
         } else {
-          silueta.tramo_mascara(y, x0[i], x1[i], fila_mascara.data() + x0[i]);
+          // A short segment's mask is the plain loop's few steps: the
+          // vector one's blocks and the path's choice cost more there.
+          if (x1[i] - x0[i] <= TRAMO_CORTO) {
+            mascara::pixeles_de_sumas_simple(silueta.sumas_hasta_fila(y), silueta.sumas_hasta_fila(y + 1), x0[i],
+                                             x1[i], fila_mascara.data() + x0[i]);
+          } else {
+            silueta.tramo_mascara(y, x0[i], x1[i], fila_mascara.data() + x0[i]);
+          }
           mx[nmx++] = static_cast<std::uint32_t>(i);
         }
       }
       sumar_grupos<N, false>(pf, nullptr, ll, nll, x0.data(), x1.data(), lin, sumas.data());
       sumar_grupos<N, true>(pf, fila_mascara.data(), mx, nmx, x0.data(), x1.data(), lin, sumas.data());
     }
-    for (const auto* grupo : {&enteras, &elegidas}) {
+    for (const auto* grupo : {&enteras, &elegidas, &estrechas}) {
       for (const std::size_t i : *grupo) {
         const Suma& s = sumas[i];
         if (s.usados == 0) continue;  // (0, 0, 0)

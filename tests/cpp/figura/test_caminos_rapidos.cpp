@@ -928,10 +928,13 @@ TEST(CaminosRapidos, ColoresDeCeldasIgualQueLosSimples) {
   // wider than 255 pixels; the mask read back from a table that wraps
   // around; RGB and the grey layouts, whose sums the fast path takes from
   // one channel; rows of many cells all figure, summed block by block in
-  // groups with some left over, of odd and unequal widths.
+  // groups with some left over, of odd and unequal widths; narrow cells of
+  // four and five pixels, summed by blocks of several cells on the vector
+  // path.
   std::mt19937 azar(15);
   for (auto [w, h, columnas] : {std::tuple{37, 23, 5}, {64, 64, 80}, {300, 260, 7}, {301, 9, 13}, {5, 400, 1},
-                                {700, 30, 2}, {160, 120, 40}, {257, 131, 29}, {97, 61, 12}, {403, 50, 100}})
+                                {700, 30, 2}, {160, 120, 40}, {257, 131, 29}, {97, 61, 12}, {403, 50, 100},
+                                {517, 90, 118}})
   for (const Disposicion d : {Disposicion::Rgb8, Disposicion::Rgba8, Disposicion::Gris8, Disposicion::GrisAlfa8,
                               Disposicion::Gris16, Disposicion::GrisAlfa16, Disposicion::Rgb16, Disposicion::Rgba16}) {
     std::vector<std::uint8_t> m(std::size_t(w) * h);
@@ -1151,7 +1154,7 @@ TEST(CaminosRapidos, MascaraAzulPrimeroIgualQueRojoPrimero) {
           // Kept blue first on the vector paths, the colours give every
           // cell's colour the red-first ones do, on both twins.
           EXPECT_EQ(de_azul->colores.azul_primero(), camino != rapido::Camino::Simple) << caso;
-          for (const std::uint64_t columnas : {7, 40}) {
+          for (const std::uint64_t columnas : {7, 40, 70}) {
             const Rejilla rejilla = rejilla_en(*de_rojo, columnas);
             const auto celdas = colores_de_celdas(*de_rojo, columnas, &rejilla).celdas;
             EXPECT_EQ(colores_de_celdas(*de_azul, columnas, &rejilla).celdas, celdas) << caso;
