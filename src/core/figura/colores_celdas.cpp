@@ -32,7 +32,6 @@
 #include "core/figura/pixeles.hpp"
 #include "core/figura/rejilla.hpp"
 #include "core/rapido/caminos.hpp"
-#include "core/rapido/nucleos.hpp"
 #include "core/rapido/sumas_lineales.hpp"
 
 namespace tipomorfo {
@@ -197,9 +196,6 @@ inline void sumar_bloques_llenos(const std::uint8_t* pf, std::size_t filas, std:
     sumas[i].usados += (x1[i] - x0[i]) * filas;
   }
 }
-
-// The longest segment whose mask is read back by the plain loop.
-constexpr std::size_t TRAMO_CORTO = 16;
 
 // Layouts whose cells all figure the block sums of sumas_lineales take:
 // 8-bit RGB and RGBA, either order.
@@ -409,14 +405,7 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
         if (figura == x1[i] - x0[i]) {
           ll[nll++] = static_cast<std::uint32_t>(i);
         } else {
-          // A short segment's mask is the plain loop's few steps: the
-          // vector one's blocks and the path's choice cost more there.
-          if (x1[i] - x0[i] <= TRAMO_CORTO) {
-            mascara::pixeles_de_sumas_simple(silueta.sumas_hasta_fila(y), silueta.sumas_hasta_fila(y + 1), x0[i],
-                                             x1[i], fila_mascara.data() + x0[i]);
-          } else {
-            silueta.tramo_mascara(y, x0[i], x1[i], fila_mascara.data() + x0[i]);
-          }
+          silueta.tramo_mascara(y, x0[i], x1[i], fila_mascara.data() + x0[i]);
           mx[nmx++] = static_cast<std::uint32_t>(i);
         }
       }

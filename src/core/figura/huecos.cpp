@@ -229,6 +229,10 @@ class FondoPorTramos {
 template <class Fila>
 bool sumas_por_tramos_de(Fila&& fila, std::uint8_t* sumas, std::size_t ancho, std::size_t alto, bool huecos,
                          bool invertir, std::vector<std::uint8_t>* filas_figura) {
+  if (ancho == 0 || alto == 0) {
+    if (filas_figura != nullptr) filas_figura->assign(alto, 0);
+    return true;
+  }
   // Past one run for every 64 pixels the mask is noise, or close to it:
   // the runs would take more memory than the flood's spans.
   const std::size_t maximo = std::max<std::size_t>(1024, ancho * alto / 64);
@@ -259,10 +263,6 @@ bool sumas_por_tramos_de(Fila&& fila, std::uint8_t* sumas, std::size_t ancho, st
 
 bool sumas_por_tramos(std::uint8_t* mascara, std::size_t ancho, std::size_t alto, bool huecos, bool invertir,
                       std::vector<std::uint8_t>* filas_figura) {
-  if (ancho == 0 || alto == 0) {
-    if (filas_figura != nullptr) filas_figura->assign(alto, 0);
-    return true;
-  }
   return sumas_por_tramos_de(
       [&](std::size_t y, std::uint8_t*, std::uint32_t* lugares) {
         return tramos_de_ceros(mascara + y * ancho, ancho, lugares);
@@ -273,10 +273,6 @@ bool sumas_por_tramos(std::uint8_t* mascara, std::size_t ancho, std::size_t alto
 bool sumas_por_tramos(const std::uint8_t* valores, const FiguraPorValor& figura, std::uint8_t* sumas,
                       std::size_t ancho, std::size_t alto, bool huecos, bool invertir,
                       std::vector<std::uint8_t>* filas_figura) {
-  if (ancho == 0 || alto == 0) {
-    if (filas_figura != nullptr) filas_figura->assign(alto, 0);
-    return true;
-  }
   return sumas_por_tramos_de(
       [&](std::size_t y, std::uint8_t* hueco, std::uint32_t* lugares) {
         return figura.tramos_de_ceros(valores + y * ancho, ancho, hueco, lugares);

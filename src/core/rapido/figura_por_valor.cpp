@@ -22,6 +22,7 @@
 // looked up in the table itself, any table, in two byte permutes.
 #include <cstring>
 
+#include "core/rapido/cambios_de_bits.hpp"
 #include "core/rapido/nucleos.hpp"
 
 #if TM_X86
@@ -258,36 +259,12 @@ struct FondoPorBits {
   }
 };
 
-// The changes of "entry is 0" over the 64-value steps, as tramos_de_ceros
-// writes them; returns the places written and leaves in *x where the steps
-// end and in *antes whether the value before it was background.
-template <class F>
-__attribute__((target("avx2,bmi"))) std::size_t cambios_avx2(const F& f, const std::uint8_t* v, std::size_t n,
-                                                             std::uint32_t* pares, std::size_t* fin,
-                                                             bool* antes) noexcept {
-  std::uint64_t previo = 0;
-  std::size_t k = 0, x = 0;
-  for (; x + 64 <= n; x += 64) {
-    const std::uint64_t fondo = f.fondo(v + x) | std::uint64_t{f.fondo(v + x + 32)} << 32;
-    std::uint64_t cambios = fondo ^ ((fondo << 1) | previo);
-    previo = fondo >> 63;
-    while (cambios != 0) {
-      pares[k++] = static_cast<std::uint32_t>(x + _tzcnt_u64(cambios));
-      cambios = _blsr_u64(cambios);
-    }
-  }
-  _mm256_zeroupper();
-  *fin = x;
-  *antes = previo != 0;
-  return k;
-}
-
 __attribute__((target("avx2,bmi"))) std::size_t cambios_por_comparacion_avx2(std::uint8_t desde, std::uint8_t ceros,
                                                                              const std::uint8_t* v, std::size_t n,
                                                                              std::uint32_t* pares, std::size_t* fin,
                                                                              bool* antes) noexcept {
   const FondoPorComparacion f{_mm256_set1_epi8(static_cast<char>(desde)), _mm256_set1_epi8(static_cast<char>(ceros))};
-  return cambios_avx2(f, v, n, pares, fin, antes);
+  return cambios::pasos_avx2(f, v, n, pares, fin, antes);
 }
 
 __attribute__((target("avx2,bmi"))) std::size_t cambios_por_bits_avx2(const std::uint8_t* bajo, const std::uint8_t* alto,
@@ -299,7 +276,7 @@ __attribute__((target("avx2,bmi"))) std::size_t cambios_por_bits_avx2(const std:
       _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(alto))),
       _mm256_broadcastsi128_si256(_mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128)),
       _mm256_set1_epi8(0x0F), _mm256_set1_epi8(static_cast<char>(0x8F)), _mm256_set1_epi8(-128)};
-  return cambios_avx2(f, v, n, pares, fin, antes);
+  return cambios::pasos_avx2(f, v, n, pares, fin, antes);
 }
 
 // The same 64 values a step on the AVX-512 path with VBMI: the background
@@ -332,22 +309,16 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi"))) std::size_t cambios_a
                                                                                     std::uint32_t* pares) noexcept {
   std::uint64_t previo = 0;
   std::size_t k = 0, x = 0;
-  auto anotar = [&](std::uint64_t cambios) __attribute__((target("bmi"))) {
-    while (cambios != 0) {
-      pares[k++] = static_cast<std::uint32_t>(x + _tzcnt_u64(cambios));
-      cambios = _blsr_u64(cambios);
-    }
-  };
   for (; x + 64 <= n; x += 64) {
     const std::uint64_t fondo = f.fondo(_mm512_loadu_si512(v + x));
-    anotar(fondo ^ ((fondo << 1) | previo));
+    k = cambios::anotar(fondo ^ ((fondo << 1) | previo), x, pares, k);
     previo = fondo >> 63;
   }
   if (x < n) {
     const std::size_t quedan = n - x;  // 1 to 63
     const std::uint64_t validos = (std::uint64_t{1} << quedan) - 1;
     const std::uint64_t fondo = f.fondo(_mm512_maskz_loadu_epi8(validos, v + x)) & validos;
-    anotar((fondo ^ ((fondo << 1) | previo)) & validos);
+    k = cambios::anotar((fondo ^ ((fondo << 1) | previo)) & validos, x, pares, k);
     previo = (fondo >> (quedan - 1)) & 1;
   }
   _mm256_zeroupper();
@@ -386,13 +357,7 @@ std::size_t FiguraPorValor::tramos_de_ceros(const std::uint8_t* v, std::size_t n
                                      : cambios_por_bits_avx2(bajo_, alto_, v, n, pares, &x, &antes);
     // The values after the last step through the mask, in the room given.
     aplicar(v + x, n - x, hueco);
-    for (std::size_t i = x; i < n; ++i) {
-      const bool cero = hueco[i - x] == 0;
-      if (cero != antes) pares[k++] = static_cast<std::uint32_t>(i);
-      antes = cero;
-    }
-    if (antes) pares[k++] = static_cast<std::uint32_t>(n);
-    return k;
+    return cambios_de_ceros(hueco, n - x, x, antes, pares, k);
   }
 #endif
   (void)k, (void)x, (void)antes;

@@ -161,6 +161,12 @@ std::size_t alcanzar_ceros_simple(std::uint8_t* f, std::size_t x, std::size_t n,
 // must have room for n + 1 of them.
 std::size_t tramos_de_ceros(const std::uint8_t* f, std::size_t n, std::uint32_t* pares) noexcept;
 std::size_t tramos_de_ceros_simple(const std::uint8_t* f, std::size_t n, std::uint32_t* pares) noexcept;
+// The same changes of f[0, n) written at base + x from pares[k] on, the
+// byte before f[0] being taken as 0 when `antes`, a run still open at the
+// end closed at base + n; returns the new number of places. A vector path
+// ends its row with it.
+std::size_t cambios_de_ceros(const std::uint8_t* f, std::size_t n, std::size_t base, bool antes,
+                             std::uint32_t* pares, std::size_t k) noexcept;
 
 // A row of the summed-area table (modulo 256) from the row's runs: the
 // mask row is `dentro` (0 or 1) on the `num_pares` runs [pares[2k],

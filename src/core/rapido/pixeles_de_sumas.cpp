@@ -32,7 +32,10 @@ void pixeles_de_sumas_simple(const std::uint8_t* arriba, const std::uint8_t* aba
 
 void pixeles_de_sumas(const std::uint8_t* arriba, const std::uint8_t* abajo, std::size_t x0, std::size_t x1,
                       std::uint8_t* destino) noexcept {
-  if (rapido::elegido() == rapido::Camino::Simple) {
+  // A short span is the plain loop's few steps: the vector one's blocks
+  // and the path's choice cost more there.
+  constexpr std::size_t CORTO = 16;
+  if (x1 <= x0 + CORTO || rapido::elegido() == rapido::Camino::Simple) {
     pixeles_de_sumas_simple(arriba, abajo, x0, x1, destino);
     return;
   }

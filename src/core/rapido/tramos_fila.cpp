@@ -11,6 +11,7 @@
 // later, write their own bytes again, and no store passes the row's end.
 // The AVX-512 path writes a table row 64 bytes a store, its last store in a
 // row masked to the row's end.
+#include "core/rapido/cambios_de_bits.hpp"
 #include "core/rapido/nucleos.hpp"
 
 #if TM_X86
@@ -20,18 +21,6 @@
 namespace tipomorfo::mascara {
 
 namespace {
-
-// Changes of "byte is 0" from x on, the value before x being `antes`.
-inline std::size_t cambios_desde(const std::uint8_t* f, std::size_t x, std::size_t n, bool antes,
-                                 std::uint32_t* pares, std::size_t k) noexcept {
-  for (; x < n; ++x) {
-    const bool cero = f[x] == 0;
-    if (cero != antes) pares[k++] = static_cast<std::uint32_t>(x);
-    antes = cero;
-  }
-  if (antes) pares[k++] = static_cast<std::uint32_t>(n);
-  return k;
-}
 
 // Pixels [a, b) of a table row: the running count `en_fila` before a, plus
 // the segment's own count (0 a pixel, or 1), plus the row above.
@@ -45,8 +34,19 @@ inline void segmento_simple(std::uint8_t* fila, const std::uint8_t* arriba, std:
 
 }  // namespace
 
+std::size_t cambios_de_ceros(const std::uint8_t* f, std::size_t n, std::size_t base, bool antes,
+                             std::uint32_t* pares, std::size_t k) noexcept {
+  for (std::size_t x = 0; x < n; ++x) {
+    const bool cero = f[x] == 0;
+    if (cero != antes) pares[k++] = static_cast<std::uint32_t>(base + x);
+    antes = cero;
+  }
+  if (antes) pares[k++] = static_cast<std::uint32_t>(base + n);
+  return k;
+}
+
 std::size_t tramos_de_ceros_simple(const std::uint8_t* f, std::size_t n, std::uint32_t* pares) noexcept {
-  return cambios_desde(f, 0, n, false, pares, 0);
+  return cambios_de_ceros(f, n, 0, false, pares, 0);
 }
 
 void sumar_fila_de_tramos_simple(std::uint8_t* fila, const std::uint8_t* arriba, std::size_t ancho,
@@ -68,26 +68,20 @@ void sumar_fila_de_tramos_simple(std::uint8_t* fila, const std::uint8_t* arriba,
 #if TM_X86
 namespace {
 
+// The bits of the 32 bytes from p that are 0.
+struct Ceros {
+  __attribute__((target("avx2"))) std::uint32_t fondo(const std::uint8_t* p) const noexcept {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, _mm256_setzero_si256())));
+  }
+};
+
 __attribute__((target("avx2,bmi"))) std::size_t tramos_de_ceros_avx2(const std::uint8_t* f, std::size_t n,
                                                                     std::uint32_t* pares) noexcept {
-  const __m256i cero = _mm256_setzero_si256();
-  std::uint64_t antes = 0;  // 1 when the byte before the step is 0
-  std::size_t k = 0, x = 0;
-  for (; x + 64 <= n; x += 64) {
-    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + x));
-    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + x + 32));
-    const std::uint64_t ceros =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a0, cero))) |
-        std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a1, cero)))} << 32;
-    std::uint64_t cambios = ceros ^ ((ceros << 1) | antes);
-    antes = ceros >> 63;
-    while (cambios != 0) {
-      pares[k++] = static_cast<std::uint32_t>(x + _tzcnt_u64(cambios));
-      cambios = _blsr_u64(cambios);
-    }
-  }
-  _mm256_zeroupper();
-  return cambios_desde(f, x, n, antes != 0, pares, k);
+  std::size_t x = 0;
+  bool antes = false;
+  const std::size_t k = cambios::pasos_avx2(Ceros{}, f, n, pares, &x, &antes);
+  return cambios_de_ceros(f + x, n - x, x, antes, pares, k);
 }
 
 // One segment [a, b) of `valor` (0 or 1) per pixel, the running count before
