@@ -15,7 +15,15 @@
 // first row to its last.
 // A palette picture's indices are read as they are: each palette entry's
 // linear values are looked up once per call, and an index adds them
-// exactly as its expanded colour would.
+// exactly as its expanded colour would. Its cells left by the blocks of
+// eight all figure (those with background, and the few all figure over)
+// are added block by block too, eight side by side, from offsets into the
+// entries that carry the mask (RestosPorIndices): row by row a few at a
+// time, their additions waited on each other. With the next block's first
+// rows asked for during each block, and rows asked for eight ahead instead
+// of four, the cell colours of the bench's palette picture take 0.90 ->
+// 0.75 ms at 12 MP in cache (1.04 -> 0.91 with the caches emptied first),
+// 0.26 -> 0.25 at 3 MP; other layouts unchanged.
 // A grey picture's three channels are one value added in one order, so
 // only red is added and stands for all three. The means are encoded
 // through a table of thresholds (lineal::Codificador) rather than a power
@@ -148,7 +156,7 @@ inline void sumar_grupos(const std::uint8_t* pf, const std::uint8_t* mascara, co
 // figure, table entries) are asked for: a cell's rows are a picture row
 // apart, each in a page of its own on a large picture, where the
 // processor's own prefetching does not follow them.
-constexpr std::size_t ADELANTE = 4;
+constexpr std::size_t ADELANTE = 8;
 
 // Asks for the cache lines of [p, p + bytes) ahead of their reading.
 inline void pedir(const std::uint8_t* p, std::size_t bytes) noexcept {
@@ -156,15 +164,23 @@ inline void pedir(const std::uint8_t* p, std::size_t bytes) noexcept {
   __builtin_prefetch(p + bytes - 1);
 }
 
+// The span of bytes of a block's first row whose first ADELANTE rows a
+// pass asks for ahead of reaching it (none when `inicio` is null).
+struct Siguiente {
+  const std::uint8_t* inicio = nullptr;
+  std::size_t bytes = 0;
+};
+
 // N cells all figure, their whole blocks of `filas` pixel rows (row samples
 // `pf` of the first, `paso_fila` bytes apart) at once: each cell adds its
 // own pixels row by row, left to right, the N chains of the columns they
 // share side by side and each cell's further columns after them in the
-// same row, the sums kept open from the first row to the last.
+// same row, the sums kept open from the first row to the last. The first
+// rows of `siguiente`, the next block, are asked for during its own.
 template <std::size_t N, class F>
 inline void sumar_bloques_llenos(const std::uint8_t* pf, std::size_t filas, std::size_t paso_fila,
                                  const std::uint32_t* celdas, const std::size_t* x0, const std::size_t* x1,
-                                 const F& f, Suma* sumas) noexcept {
+                                 const F& f, Suma* sumas, Siguiente siguiente = {}) noexcept {
   typename F::Acumulador a[N];
   const std::uint8_t* inicio[N];
   std::size_t ancho[N];
@@ -185,6 +201,7 @@ inline void sumar_bloques_llenos(const std::uint8_t* pf, std::size_t filas, std:
   for (std::size_t y = 0; y < filas; ++y) {
     const std::size_t fila = y * paso_fila;
     if (y + ADELANTE < filas) pedir(desde + fila + ADELANTE * paso_fila, tramo);
+    if (siguiente.inicio != nullptr && y < ADELANTE && y < filas) pedir(siguiente.inicio + fila, siguiente.bytes);
     for (std::size_t x = 0; x < comun; ++x) {
       for (std::size_t k = 0; k < N; ++k) f.sumar(inicio[k] + fila + x * F::paso, 1, a[k]);
     }
@@ -309,6 +326,110 @@ class Estrechas {
   std::vector<float> sumas_;
 };
 
+// A palette picture's cells left by the blocks of eight all figure: those
+// with background and the few all figure left over. Added row by row a
+// few at a time, each cell's additions wait on each other; here their
+// pixels are first written as offsets into the table of what an index
+// adds (PorIndices::desplazamiento: the figure bit and the index), each
+// cell's rows one after another and padded to the group's widest cell with
+// background (offset 0, which adds +0.0), so that N cells are then added
+// side by side with no look at the mask and no end of a row, in bands of
+// rows whose offsets stay in the first-level cache. Each cell still adds
+// its own pixels row by row, left to right.
+class RestosPorIndices {
+ public:
+  // The cells `celdas` (n of them, `llena[k]` telling whether cell
+  // celdas[k] is all figure) of the cell row of pixel rows [y0, y1) of
+  // `silueta`, summed into `sumas` with their counts.
+  void sumar(const Silueta& silueta, std::size_t y0, std::size_t y1, const std::uint32_t* celdas,
+             const std::uint8_t* llena, std::size_t n, const std::size_t* x0, const std::size_t* x1,
+             const lineal::PorIndices& f, Suma* sumas) {
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) grupo<8>(silueta, y0, y1, celdas + k, llena + k, x0, x1, f, sumas);
+    if (n - k >= 4) grupo<4>(silueta, y0, y1, celdas + k, llena + k, x0, x1, f, sumas), k += 4;
+    if (n - k >= 2) grupo<2>(silueta, y0, y1, celdas + k, llena + k, x0, x1, f, sumas), k += 2;
+    if (n - k >= 1) grupo<1>(silueta, y0, y1, celdas + k, llena + k, x0, x1, f, sumas);
+  }
+
+ private:
+  // Offsets a band holds at most: 32 KiB.
+  static constexpr std::size_t DESPLAZAMIENTOS = 16384;
+
+  // Row `fila` of a cell's indices (`ancho` of them) as offsets into `d`,
+  // figure where `mascara` says (all of them without one), padded with
+  // background up to `paso`.
+  static void escribir_fila(const std::uint8_t* __restrict fila, const std::uint8_t* __restrict mascara,
+                            std::size_t ancho, std::size_t paso, std::uint16_t* __restrict d) noexcept {
+    if (mascara == nullptr) {
+      for (std::size_t x = 0; x < ancho; ++x) d[x] = lineal::PorIndices::desplazamiento(1, fila[x]);
+    } else {
+      for (std::size_t x = 0; x < ancho; ++x) d[x] = lineal::PorIndices::desplazamiento(mascara[x], fila[x]);
+    }
+    for (std::size_t x = ancho; x < paso; ++x) d[x] = 0;
+  }
+
+  template <std::size_t N>
+  void grupo(const Silueta& silueta, std::size_t y0, std::size_t y1, const std::uint32_t* celdas,
+             const std::uint8_t* llena, const std::size_t* x0, const std::size_t* x1, const lineal::PorIndices& f,
+             Suma* sumas) {
+    const std::size_t ancho_px = silueta.ancho_px;
+    const std::uint8_t* indices = silueta.colores.muestras();
+    std::size_t paso = 1;  // the widest cell's pixels, a row of the band
+    for (std::size_t k = 0; k < N; ++k) paso = std::max(paso, x1[celdas[k]] - x0[celdas[k]]);
+    const std::size_t filas_banda = std::min(std::max<std::size_t>(1, DESPLAZAMIENTOS / (paso * N)), y1 - y0);
+    const std::size_t por_celda = filas_banda * paso;
+    if (desplazamientos_.size() < por_celda * N) desplazamientos_.resize(por_celda * N);
+    if (mascara_.size() < paso) mascara_.resize(paso);
+    const std::uint16_t* p[N];
+    for (std::size_t k = 0; k < N; ++k) p[k] = desplazamientos_.data() + k * por_celda;
+    typename lineal::PorIndices::Acumulador a[N];
+    for (std::size_t k = 0; k < N; ++k) a[k] = lineal::PorIndices::abrir(sumas[celdas[k]]);
+    for (std::size_t ya = y0; ya < y1; ya += filas_banda) {
+      const std::size_t yb = std::min(y1, ya + filas_banda);
+      for (std::size_t k = 0; k < N; ++k) {
+        const std::size_t i = celdas[k];
+        const std::size_t ancho = x1[i] - x0[i];
+        std::uint16_t* d = desplazamientos_.data() + k * por_celda;
+        for (std::size_t y = ya; y < yb; ++y, d += paso) {
+          const std::uint8_t* fila = indices + y * ancho_px + x0[i];
+          if (y + ADELANTE < y1 && ancho > 0) {
+            // The cell's indices ADELANTE rows down, and the table's row
+            // their count (and mask) come from.
+            pedir(fila + ADELANTE * ancho_px, ancho);
+            if (!llena[k]) {
+              const std::size_t desde = x0[i] == 0 ? 0 : x0[i] - 1;
+              pedir(silueta.sumas_hasta_fila(y + ADELANTE + 1) + desde, x1[i] - desde);
+            }
+          }
+          // A row all figure takes figure offsets, one without figure
+          // background ones, any other the mask's.
+          const std::size_t figura = llena[k] ? ancho : silueta.figura_en(x0[i], y, x1[i], y + 1);
+          if (figura == ancho) {
+            escribir_fila(fila, nullptr, ancho, paso, d);
+          } else if (figura == 0) {
+            std::fill(d, d + paso, std::uint16_t{0});
+          } else {
+            silueta.tramo_mascara(y, x0[i], x1[i], mascara_.data());
+            escribir_fila(fila, mascara_.data(), ancho, paso, d);
+          }
+        }
+      }
+      const std::size_t total = (yb - ya) * paso;
+      for (std::size_t j = 0; j < total; ++j) {
+        for (std::size_t k = 0; k < N; ++k) a[k] += f.por_desplazamiento(p[k][j]);
+      }
+    }
+    for (std::size_t k = 0; k < N; ++k) {
+      const std::size_t i = celdas[k];
+      lineal::PorIndices::cerrar(a[k], sumas[i]);
+      sumas[i].usados += llena[k] ? (x1[i] - x0[i]) * (y1 - y0) : silueta.figura_en(x0[i], y0, x1[i], y1);
+    }
+  }
+
+  std::vector<std::uint16_t> desplazamientos_;
+  std::vector<std::uint8_t> mascara_;
+};
+
 // L: what a pixel adds, PorMuestras of a layout or PorIndices.
 template <class L>
 void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* solo_figura, Rgb* celdas,
@@ -331,6 +452,10 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
   Indices estrechas(columnas);  // those of them summed by sumas_lineales
   std::vector<std::uint32_t> llenas(columnas);  // the cells whose segment in a pixel row is all figure
   std::vector<std::uint32_t> mixtas(columnas);  // those whose segment has figure and background
+  // A palette picture's cells left after the blocks: whether each is all
+  // figure, and the pass that adds them.
+  std::vector<std::uint8_t> llena(std::is_same_v<L, lineal::PorIndices> ? columnas : 0);
+  RestosPorIndices restos;
   // Narrow cells all figure go by blocks of sumas_lineales where the
   // processor has its vector path.
   std::optional<Estrechas<L>> por_bloques;
@@ -376,41 +501,63 @@ void promediar(const Silueta& silueta, const GeometriaCeldas& g, const Rejilla* 
     }
     std::size_t hechas = 0;
     for (; hechas + N <= enteras.size(); hechas += N) {
+      // The next group's first rows are asked for during this one's.
+      Siguiente siguiente;
+      if (hechas + 2 * N <= enteras.size()) {
+        const std::size_t a = enteras[hechas + N], b = enteras[hechas + 2 * N - 1];
+        siguiente = {bloque + x0[a] * L::paso, (x1[b] - x0[a]) * L::paso};
+      }
       sumar_bloques_llenos<N>(bloque, y1 - y0, ancho * L::paso, enteras.begin() + hechas, x0.data(), x1.data(), lin,
-                              sumas.data());
+                              sumas.data(), siguiente);
     }
-    for (std::size_t y = y0; y < y1; ++y) {
-      const std::uint8_t* pf = muestras + y * ancho * L::paso;
-      if (y + ADELANTE < y1) {
-        // Each cell's segment ADELANTE rows down, and the table's row its
-        // count and mask come from.
-        const std::uint8_t* fila = muestras + (y + ADELANTE) * ancho * L::paso;
-        const std::uint8_t* tabla = silueta.sumas_hasta_fila(y + ADELANTE + 1);
-        for (const std::size_t i : elegidas) {
-          pedir(fila + x0[i] * L::paso, (x1[i] - x0[i]) * L::paso);
-          const std::size_t desde = x0[i] == 0 ? 0 : x0[i] - 1;
-          pedir(tabla + desde, x1[i] - desde);
-        }
-        for (std::size_t k = hechas; k < enteras.size(); ++k) {
-          pedir(fila + x0[enteras[k]] * L::paso, (x1[enteras[k]] - x0[enteras[k]]) * L::paso);
-        }
-      }
+    if constexpr (std::is_same_v<L, lineal::PorIndices>) {
+      // The cells left, all figure first, then those with background.
       std::uint32_t* const ll = llenas.data();
-      std::uint32_t* const mx = mixtas.data();
-      std::size_t nll = 0, nmx = 0;
-      for (std::size_t k = hechas; k < enteras.size(); ++k) ll[nll++] = static_cast<std::uint32_t>(enteras[k]);
-      for (const std::size_t i : elegidas) {
-        const std::size_t figura = silueta.figura_en(x0[i], y, x1[i], y + 1);
-        if (figura == 0) continue;
-        if (figura == x1[i] - x0[i]) {
-          ll[nll++] = static_cast<std::uint32_t>(i);
-        } else {
-          silueta.tramo_mascara(y, x0[i], x1[i], fila_mascara.data() + x0[i]);
-          mx[nmx++] = static_cast<std::uint32_t>(i);
-        }
+      std::uint8_t* const es_llena = llena.data();
+      std::size_t nr = 0;
+      for (std::size_t k = hechas; k < enteras.size(); ++k) {
+        ll[nr] = static_cast<std::uint32_t>(enteras[k]);
+        es_llena[nr++] = 1;
       }
-      sumar_grupos<N, false>(pf, nullptr, ll, nll, x0.data(), x1.data(), lin, sumas.data());
-      sumar_grupos<N, true>(pf, fila_mascara.data(), mx, nmx, x0.data(), x1.data(), lin, sumas.data());
+      for (const std::size_t i : elegidas) {
+        ll[nr] = static_cast<std::uint32_t>(i);
+        es_llena[nr++] = 0;
+      }
+      restos.sumar(silueta, y0, y1, ll, es_llena, nr, x0.data(), x1.data(), lin, sumas.data());
+    } else {
+      for (std::size_t y = y0; y < y1; ++y) {
+        const std::uint8_t* pf = muestras + y * ancho * L::paso;
+        if (y + ADELANTE < y1) {
+          // Each cell's segment ADELANTE rows down, and the table's row its
+          // count and mask come from.
+          const std::uint8_t* fila = muestras + (y + ADELANTE) * ancho * L::paso;
+          const std::uint8_t* tabla = silueta.sumas_hasta_fila(y + ADELANTE + 1);
+          for (const std::size_t i : elegidas) {
+            pedir(fila + x0[i] * L::paso, (x1[i] - x0[i]) * L::paso);
+            const std::size_t desde = x0[i] == 0 ? 0 : x0[i] - 1;
+            pedir(tabla + desde, x1[i] - desde);
+          }
+          for (std::size_t k = hechas; k < enteras.size(); ++k) {
+            pedir(fila + x0[enteras[k]] * L::paso, (x1[enteras[k]] - x0[enteras[k]]) * L::paso);
+          }
+        }
+        std::uint32_t* const ll = llenas.data();
+        std::uint32_t* const mx = mixtas.data();
+        std::size_t nll = 0, nmx = 0;
+        for (std::size_t k = hechas; k < enteras.size(); ++k) ll[nll++] = static_cast<std::uint32_t>(enteras[k]);
+        for (const std::size_t i : elegidas) {
+          const std::size_t figura = silueta.figura_en(x0[i], y, x1[i], y + 1);
+          if (figura == 0) continue;
+          if (figura == x1[i] - x0[i]) {
+            ll[nll++] = static_cast<std::uint32_t>(i);
+          } else {
+            silueta.tramo_mascara(y, x0[i], x1[i], fila_mascara.data() + x0[i]);
+            mx[nmx++] = static_cast<std::uint32_t>(i);
+          }
+        }
+        sumar_grupos<N, false>(pf, nullptr, ll, nll, x0.data(), x1.data(), lin, sumas.data());
+        sumar_grupos<N, true>(pf, fila_mascara.data(), mx, nmx, x0.data(), x1.data(), lin, sumas.data());
+      }
     }
     for (const auto* grupo : {&enteras, &elegidas, &estrechas}) {
       for (const std::size_t i : *grupo) {

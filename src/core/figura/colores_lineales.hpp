@@ -84,6 +84,16 @@ struct PorIndices {
   static Acumulador abrir(const Suma& s) noexcept { return Acumulador{s.rojo, s.verde, s.azul, 0.0f}; }
   static void cerrar(const Acumulador& a, Suma& s) noexcept { s.rojo = a[0], s.verde = a[1], s.azul = a[2]; }
   void sumar(const std::uint8_t* p, unsigned figura, Acumulador& a) const noexcept { a += valor[figura][*p]; }
+
+  // The same entry by its offset in bytes into `valor`, desplazamiento(f,
+  // i): one load with no scaling of the index.
+  static constexpr std::uint16_t desplazamiento(unsigned figura, std::uint8_t indice) noexcept {
+    return static_cast<std::uint16_t>((figura << 12) | (unsigned{indice} << 4));
+  }
+  static_assert(sizeof(Acumulador) == 16, "an entry is 16 bytes, a row of entries 4096");
+  const Acumulador& por_desplazamiento(std::uint16_t d) const noexcept {
+    return *reinterpret_cast<const Acumulador*>(reinterpret_cast<const unsigned char*>(valor) + d);
+  }
 };
 
 // Calls f(fuente) with what a pixel of `colores` adds: PorIndices for a

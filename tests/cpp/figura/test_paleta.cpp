@@ -104,7 +104,9 @@ TEST(Paleta, MascaraDeIndicesIgualQueLaExpandida) {
 
 // Cell colours read from the indices (fast pass and plain twin), against
 // the plain twin over the expanded samples, the mask read from the table
-// (which wraps around), all cells or figure cells, cells of unequal widths.
+// (which wraps around), all cells or figure cells, cells of unequal widths,
+// cell rows with eight cells and more left after the blocks all figure, and
+// cells so wide that their pixels go in bands of rows.
 TEST(Paleta, ColoresDeIndicesIgualQueLosExpandidos) {
   const CasoPaleta casos[] = {
       {"RGB, 256 entradas", Disposicion::Rgb8, 256, -1, false},
@@ -113,7 +115,7 @@ TEST(Paleta, ColoresDeIndicesIgualQueLosExpandidos) {
   };
   std::mt19937 azar(19);
   for (const CasoPaleta& caso : casos) {
-    for (auto [w, h, columnas] : {std::tuple{37, 23, 5}, {64, 64, 80}, {300, 260, 7}, {301, 9, 13}}) {
+    for (auto [w, h, columnas] : {std::tuple{37, 23, 5}, {64, 64, 80}, {300, 260, 7}, {301, 9, 13}, {300, 260, 40}, {2100, 40, 2}}) {
       const ImagenDecodificada indices = con_paleta(caso, w, h, azar);
       ImagenDecodificada expandida = indices;
       expandir_paleta(expandida);
