@@ -301,15 +301,18 @@ constexpr unsigned TRAMOS_EN_VENTANAS = 4;
 // way, and the runs are then walked in one loop of four steps a turn, with
 // no branch of their own: its one exit is once a list, where the AVX2
 // stream takes a loop a block and mispredicts its exits. 12 MP, the count
-// alone (contar_avx512, data hot): palette picture 0.65-0.72 ->
-// 0.44-0.50 ms, grey photo 1.03-1.06 -> 0.67-0.72 (its stretches of few
-// runs). Measured and left: the list walked after each stretch (a
+// alone (contar_avx512, 64 KB calls): palette picture 0.63-0.72 ->
+// 0.44-0.58 ms (uneven from one process to the next), grey photo
+// 1.01-1.06 -> 0.67-0.77 (its stretches of few runs); 3 MP 0.16-0.17 ->
+// 0.14-0.15 and 0.21-0.23 -> 0.19. Measured and left: the list walked after each stretch (a
 // mispredicted exit a stretch: palette 0.65-0.78, no faster, grey
 // 0.86-0.97); only the blocks with a start packed, from a list of them (a
 // mispredicted exit more: palette 0.80-0.83, grey 1.01-1.04); the places
 // as two lists of bytes, the block's number and the byte's (palette
 // 0.64-1.10, uneven); lists of 256 or 4096 starts instead of 1024 (no
-// different).
+// different); the places packed as words by two VPCOMPRESSW a block
+// instead of bytes widened (palette 0.46 -> 0.60, grey 0.68 -> 0.79); the
+// walk eight steps a turn (no faster).
 struct Inicios {
   // Places, from `origen`, of the starts not yet walked. Walked once there
   // are INICIOS_MAX or more, or before a stretch that could hold a place
