@@ -317,7 +317,9 @@ struct Inicios {
   // Places, from `origen`, of the starts not yet walked. Walked once there
   // are INICIOS_MAX or more, or before a stretch that could hold a place
   // past 16 bits; a stretch adds at most TRAMO, each block writing 64 from
-  // the list's end, and the walk pads three past the last.
+  // the list's end, and the walk pads three past the last. Left unzeroed:
+  // only the first `cuantos` and the padding are ever read, each written
+  // before (a block's store starts past the places of the blocks before).
   static constexpr std::size_t INICIOS_MAX = 1024;
   alignas(64) std::uint16_t lugares[INICIOS_MAX + TRAMO + 64];
   std::size_t cuantos = 0;
