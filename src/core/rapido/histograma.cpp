@@ -311,8 +311,13 @@ constexpr unsigned TRAMOS_EN_VENTANAS = 4;
 // as two lists of bytes, the block's number and the byte's (palette
 // 0.64-1.10, uneven); lists of 256 or 4096 starts instead of 1024 (no
 // different); the places packed as words by two VPCOMPRESSW a block
-// instead of bytes widened (palette 0.46 -> 0.60, grey 0.68 -> 0.79); the
-// walk eight steps a turn (no faster).
+// instead of bytes widened (palette 0.46 -> 0.60, grey 0.68 -> 0.79), or
+// as two halves of 32 bytes (0.71, 0.85); the walk eight steps a turn (no
+// faster); a stretch's blocks with a start listed first and only the first
+// four or eight of them packed without a branch (palette 0.50-0.60, grey
+// 0.76-0.79); a prefetch 8 KB ahead of each block (data in memory rather
+// than in the caches: palette 0.58-0.68 -> 0.48-0.59, but hot data 5-10 %
+// slower; in the module's own count no different beyond its noise).
 struct Inicios {
   // Places, from `origen`, of the starts not yet walked. Walked once there
   // are INICIOS_MAX or more, or before a stretch that could hold a place
