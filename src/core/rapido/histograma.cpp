@@ -270,7 +270,8 @@ __attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*part
 // bench's 3 MP grey photo from 0.41 to 0.25 ms but slows its palette
 // picture (0.16 to 0.21 ms: indices far apart fill few windows), so
 // stretches of few runs (up to TRAMOS_EN_VENTANAS a block on the stretch
-// before) are still one stream of runs, as contar_avx2 counts them: 3 MP
+// before) are still one stream of runs, as contar_avx2 counts them (now by
+// its AVX-512 twin, apuntar_inicios and recorrer_inicios): 3 MP
 // grey 0.42 -> 0.34 ms, palette unchanged (0.16). Measured and left: the
 // blocks outside one window counted byte by byte (grey 0.36, palette 0.51:
 // equal bytes wait on each other's increments) or run by run (palette
@@ -292,6 +293,121 @@ __attribute__((target("avx2,popcnt,bmi"))) void contar_avx2(std::uint64_t (*part
 constexpr unsigned VENTANA = 24;
 // Runs a block up to which a stretch is one stream of runs.
 constexpr unsigned TRAMOS_EN_VENTANAS = 4;
+
+// The AVX-512 twin of tramo_de_tramos, in two steps. Each block is one
+// load, one at the byte before and one comparison; the starts of the runs
+// are packed into one list of their places (VPCOMPRESSB of the block's byte
+// numbers, widened to 16 bits), across the stretches of a row counted this
+// way, and the runs are then walked in one loop of four steps a turn, with
+// no branch of their own: its one exit is once a list, where the AVX2
+// stream takes a loop a block and mispredicts its exits. 12 MP, the count
+// alone (contar_avx512, 64 KB calls): palette picture 0.63-0.72 ->
+// 0.44-0.58 ms (uneven from one process to the next), grey photo
+// 1.01-1.06 -> 0.67-0.77 (its stretches of few runs); 3 MP 0.16-0.17 ->
+// 0.14-0.15 and 0.21-0.23 -> 0.19. Measured and left: the list walked after each stretch (a
+// mispredicted exit a stretch: palette 0.65-0.78, no faster, grey
+// 0.86-0.97); only the blocks with a start packed, from a list of them (a
+// mispredicted exit more: palette 0.80-0.83, grey 1.01-1.04); the places
+// as two lists of bytes, the block's number and the byte's (palette
+// 0.64-1.10, uneven); lists of 256 or 4096 starts instead of 1024 (no
+// different); the places packed as words by two VPCOMPRESSW a block
+// instead of bytes widened (palette 0.46 -> 0.60, grey 0.68 -> 0.79), or
+// as two halves of 32 bytes (0.71, 0.85); the walk eight steps a turn (no
+// faster); a stretch's blocks with a start listed first and only the first
+// four or eight of them packed without a branch (palette 0.50-0.60, grey
+// 0.76-0.79); a prefetch 8 KB ahead of each block (data in memory rather
+// than in the caches: palette 0.58-0.68 -> 0.48-0.59, but hot data 5-10 %
+// slower; in the module's own count no different beyond its noise).
+struct Inicios {
+  // Places, from `origen`, of the starts not yet walked. Walked once there
+  // are INICIOS_MAX or more, or before a stretch that could hold a place
+  // past 16 bits; a stretch adds at most TRAMO, each block writing 64 from
+  // the list's end, and the walk pads three past the last. Left unzeroed:
+  // only the first `cuantos` and the padding are ever read, each written
+  // before (a block's store starts past the places of the blocks before).
+  static constexpr std::size_t INICIOS_MAX = 1024;
+  alignas(64) std::uint16_t lugares[INICIOS_MAX + TRAMO + 64];
+  std::size_t cuantos = 0;
+  std::size_t origen = 0;
+};
+
+// The starts of the stretch from d + j into the list (the byte 0 of d, which
+// has no byte before it, against the stretch's byte 63: a start there, if
+// any, ends the run under way where it starts, adding nothing); returns the
+// stretch's starts.
+// The byte numbers of a block, and the look-ups that widen the low and the
+// high half of a vector of bytes to words.
+struct Numeros {
+  __m512i numero, baja, alta;
+};
+
+__attribute__((target("avx512f,avx512bw"))) inline Numeros numeros_de_bloque() noexcept {
+  alignas(64) std::uint8_t t[3][64] = {};
+  for (unsigned i = 0; i < 64; ++i) t[0][i] = static_cast<std::uint8_t>(i);
+  for (unsigned i = 0; i < 32; ++i) {
+    t[1][2 * i] = static_cast<std::uint8_t>(i);
+    t[2][2 * i] = static_cast<std::uint8_t>(32 + i);
+  }
+  return {_mm512_load_si512(t[0]), _mm512_load_si512(t[1]), _mm512_load_si512(t[2])};
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt"), always_inline)) inline unsigned apuntar_inicios(
+    Inicios& inicios, const Numeros& numeros, const std::uint8_t* d, std::size_t j) noexcept {
+  const __m512i numero = numeros.numero, baja = numeros.baja, alta = numeros.alta;
+  constexpr std::uint64_t PARES = 0x5555555555555555u;
+  if (inicios.cuantos == 0) inicios.origen = j;
+  const std::size_t antes_de = inicios.cuantos;
+  std::uint16_t* const lugares = inicios.lugares;
+  std::size_t cuantos = antes_de;
+  const std::size_t desde_origen = j - inicios.origen;
+  auto apuntar = [&](std::uint64_t estos, std::size_t k) __attribute__((target(
+                     "avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt"), always_inline)) {
+    const __m512i en_bloque = _mm512_maskz_compress_epi8(estos, numero);
+    const __m512i base = _mm512_set1_epi16(static_cast<short>(desde_origen + 64 * k));
+    _mm512_storeu_si512(lugares + cuantos,
+                        _mm512_add_epi16(_mm512_maskz_permutexvar_epi8(PARES, baja, en_bloque), base));
+    _mm512_storeu_si512(lugares + cuantos + 32,
+                        _mm512_add_epi16(_mm512_maskz_permutexvar_epi8(PARES, alta, en_bloque), base));
+    cuantos += static_cast<std::size_t>(__builtin_popcountll(estos));
+  };
+  const __m512i primero = _mm512_loadu_si512(d + j);
+  const __m512i antes =
+      j == 0 ? _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, _mm512_sub_epi8(numero, _mm512_set1_epi8(1)), primero)
+             : _mm512_loadu_si512(d + j - 1);
+  apuntar(_mm512_cmpneq_epi8_mask(primero, antes), 0);
+  for (std::size_t k = 1; k < BLOQUES; ++k) {
+    apuntar(_mm512_cmpneq_epi8_mask(_mm512_loadu_si512(d + j + 64 * k), _mm512_loadu_si512(d + j + 64 * k - 1)), k);
+  }
+  inicios.cuantos = cuantos;
+  return static_cast<unsigned>(cuantos - antes_de);
+}
+
+// The runs of the list walked, the run under way (desde, valor) carried in
+// and out, and the list emptied. The list is padded with its last start
+// thrice: a step to where the run under way starts adds nothing.
+__attribute__((target("bmi"))) inline void recorrer_inicios(std::uint64_t (*partes)[256], const std::uint8_t* d,
+                                                           Inicios& inicios, std::size_t& desde,
+                                                           std::uint8_t& valor) noexcept {
+  const std::size_t cuantos = inicios.cuantos;
+  if (cuantos == 0) return;
+  std::uint16_t* const lugares = inicios.lugares;
+  lugares[cuantos] = lugares[cuantos + 1] = lugares[cuantos + 2] = lugares[cuantos - 1];
+  const std::uint8_t* const o = d + inicios.origen;
+  std::size_t desde_o = desde - inicios.origen;  // modulo 2^64 when the run began before the origin
+  auto paso = [&](std::uint64_t* h, std::size_t lugar) {
+    h[valor] += lugar - desde_o;
+    desde_o = lugar;
+    valor = o[lugar];
+  };
+  for (std::size_t i = 0; i < cuantos; i += 4) {
+    paso(partes[4], lugares[i]);
+    paso(partes[5], lugares[i + 1]);
+    paso(partes[6], lugares[i + 2]);
+    paso(partes[7], lugares[i + 3]);
+  }
+  desde = inicios.origen + desde_o;
+  inicios.cuantos = 0;
+}
 
 // Byte i of group g's look-up: the bit of value 8g + i mod 8 where i is in
 // the group, zero elsewhere.
@@ -368,11 +484,17 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,gfni,avx512vpopcn
   std::uint8_t valor = n > 0 ? d[0] : 0;
   std::size_t j = 0;
   unsigned tramos = 0;
+  Inicios inicios;
+  const Numeros numeros = numeros_de_bloque();
   for (; j + TRAMO < n; j += TRAMO) {
     if (tramos <= TRAMOS_EN_VENTANAS * BLOQUES) {
-      tramos = tramo_de_tramos(partes, d, j, desde_tramo, valor);
+      tramos = apuntar_inicios(inicios, numeros, d, j);
+      if (inicios.cuantos >= Inicios::INICIOS_MAX || j + 2 * TRAMO - inicios.origen > 65536) {
+        recorrer_inicios(partes, d, inicios, desde_tramo, valor);
+      }
       continue;
     }
+    recorrer_inicios(partes, d, inicios, desde_tramo, valor);
     partes[0][valor] += j - desde_tramo;
     tramos = 0;
     // The next stretch's way is chosen by the runs of this one's last
@@ -390,6 +512,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,gfni,avx512vpopcn
     desde_tramo = j + TRAMO;
     valor = d[j + TRAMO - 1];
   }
+  recorrer_inicios(partes, d, inicios, desde_tramo, valor);
   partes[0][valor] += j - desde_tramo;
   for (; j + 64 <= n; j += 64) contar_bloque512(j);
   contar_sueltos();

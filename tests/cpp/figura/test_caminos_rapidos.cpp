@@ -837,6 +837,20 @@ TEST(CaminosRapidos, HistogramaIgualQueContarUnoAUno) {
     mezcla.erase(mezcla.end() - 13, mezcla.end());
     casos.push_back(mezcla);
   }
+  // A palette picture's long rows of few runs, past what the AVX-512
+  // stream of runs keeps before walking its runs (16-bit places, a list of
+  // 1024 starts): a first run of 70000 bytes (under way when the first list
+  // is walked, begun before its origin), runs of 30 to 300 bytes, then
+  // stretches of 64 runs of 16 bytes (four a block, still one stream), each
+  // from a first byte of 0 and of another value, at a length past a
+  // multiple of 64.
+  for (const std::uint8_t primero : {0, 9}) {
+    std::vector<std::uint8_t> largas(70000, primero);
+    while (largas.size() < 200000) largas.insert(largas.end(), 30 + azar() % 271, static_cast<std::uint8_t>(azar()));
+    for (int k = 0; k < 40 * 64; ++k) largas.insert(largas.end(), 16, static_cast<std::uint8_t>(azar()));
+    largas.insert(largas.end(), 13, 200);
+    casos.push_back(largas);
+  }
   for (const auto& d : casos) {
     std::uint64_t esperado[256] = {};
     for (const std::uint8_t v : d) ++esperado[v];
