@@ -382,6 +382,13 @@ Resultado<Silueta> extraer_silueta(ImagenDecodificada imagen, const Opciones& op
     if (opciones.color) {
       // Not zeroed: separar writes every byte, or the table is written
       // whole from the values (or, when that gives up, the mask first).
+      // The table's pass fills it with ordinary stores. Stores past the
+      // caches measured slower at every size from 256x192 (the width
+      // search, the grid and the cell colours then read the table from
+      // memory; at 12 megapixels the pass itself was no faster), and
+      // prefetching its rows for writing, ahead of the pass or during the
+      // runs' pass, saved nothing either: a 12-megapixel table is 12 MB
+      // of fresh lines, about 0.4 ms of stores on their own.
       dimensionar_muestras(s.sumas, n);
       separar(lector, imagen.muestras.data(), ancho, alto, opciones.umbral, s.sumas.data(), por_tabla);
     } else {
