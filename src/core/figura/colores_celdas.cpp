@@ -201,7 +201,7 @@ inline void sumar_bloques_llenos(const std::uint8_t* pf, std::size_t filas, std:
   for (std::size_t y = 0; y < filas; ++y) {
     const std::size_t fila = y * paso_fila;
     if (y + ADELANTE < filas) pedir(desde + fila + ADELANTE * paso_fila, tramo);
-    if (siguiente.inicio != nullptr && y < ADELANTE && y < filas) pedir(siguiente.inicio + fila, siguiente.bytes);
+    if (siguiente.inicio != nullptr && y < ADELANTE) pedir(siguiente.inicio + fila, siguiente.bytes);
     for (std::size_t x = 0; x < comun; ++x) {
       for (std::size_t k = 0; k < N; ++k) f.sumar(inicio[k] + fila + x * F::paso, 1, a[k]);
     }

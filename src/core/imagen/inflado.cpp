@@ -230,12 +230,18 @@ inline std::uint32_t siguiente_entrada(const std::uint32_t* tabla, unsigned raiz
   return e;
 }
 
+// Takes an entry's code bits and, for a length, its extra bits (a literal
+// and the end of a block have none); `cuenta` must hold them.
+inline void tomar_entrada(std::uint32_t e, std::uint64_t& bits, unsigned& cuenta) noexcept {
+  bits >>= bits_con_extra(e);
+  cuenta -= bits_con_extra(e);
+}
+
 // A length's or distance's base plus its extra bits, its code and extra
 // bits taken at once; `cuenta` must hold both.
 inline std::size_t tomar_con_extra(std::uint32_t e, std::uint64_t& bits, unsigned& cuenta) noexcept {
   const std::size_t v = valor_de(e) + ((bits >> bits_de(e)) & ((1u << extra_de(e)) - 1));
-  bits >>= bits_con_extra(e);
-  cuenta -= bits_con_extra(e);
+  tomar_entrada(e, bits, cuenta);
   return v;
 }
 
@@ -464,14 +470,12 @@ struct Inflador::Estado {
         std::uint32_t e = entrada_sin_tomar(literales, RAIZ_LITERALES, buf, cuenta);
         const unsigned tipo = tipo_de(e);
         if (tipo == LITERAL) {
-          buf >>= bits_con_extra(e);
-          cuenta -= bits_con_extra(e);
+          tomar_entrada(e, buf, cuenta);
           salida[h++] = static_cast<std::uint8_t>(valor_de(e));
           continue;
         }
         if (tipo == FIN_BLOQUE) {
-          buf >>= bits_con_extra(e);
-          cuenta -= bits_con_extra(e);
+          tomar_entrada(e, buf, cuenta);
           fase = Fase::Bloque;
           return salir(Paso::Sigue);
         }

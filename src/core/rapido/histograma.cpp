@@ -331,10 +331,6 @@ struct Inicios {
   std::size_t origen = 0;
 };
 
-// The starts of the stretch from d + j into the list (the byte 0 of d, which
-// has no byte before it, against the stretch's byte 63: a start there, if
-// any, ends the run under way where it starts, adding nothing); returns the
-// stretch's starts.
 // The byte numbers of a block, and the look-ups that widen the low and the
 // high half of a vector of bytes to words.
 struct Numeros {
@@ -351,6 +347,10 @@ __attribute__((target("avx512f,avx512bw"))) inline Numeros numeros_de_bloque() n
   return {_mm512_load_si512(t[0]), _mm512_load_si512(t[1]), _mm512_load_si512(t[2])};
 }
 
+// The starts of the stretch from d + j into the list (the byte 0 of d, which
+// has no byte before it, against the stretch's byte 63: a start there, if
+// any, ends the run under way where it starts, adding nothing); returns the
+// stretch's starts.
 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt"), always_inline)) inline unsigned apuntar_inicios(
     Inicios& inicios, const Numeros& numeros, const std::uint8_t* d, std::size_t j) noexcept {
   const __m512i numero = numeros.numero, baja = numeros.baja, alta = numeros.alta;
